@@ -1,0 +1,43 @@
+#include "CliCommands.h"
+
+#include <QCoreApplication>
+
+namespace {
+void printUsage(QTextStream& stream)
+{
+    stream << "usage: tarnwick-cli COMMAND [ARGUMENTS...]\n"
+              "       tarnwick-cli --help | --version\n";
+    if (!cliCommands().isEmpty())
+        stream << "\ncommands:\n";
+    for (const CliCommand& command : cliCommands())
+        stream << "  " << command.name << " " << command.synopsis << "\n";
+}
+} // namespace
+
+const QList<CliCommand>& cliCommands()
+{
+    static const QList<CliCommand> commands = {};
+    return commands;
+}
+
+int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err)
+{
+    const QString first = arguments.value(1);
+    if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
+        printUsage(out);
+        return 0;
+    }
+    if (first == QLatin1String("--version")) {
+        out << "tarnwick-cli " << QCoreApplication::applicationVersion() << "\n";
+        return 0;
+    }
+    for (const CliCommand& command : cliCommands())
+        if (first == QLatin1String(command.name))
+            return command.run(arguments.mid(2), out, err);
+    if (first.isEmpty())
+        err << "tarnwick-cli: no command given\n";
+    else
+        err << "tarnwick-cli: unknown command '" << first << "'\n";
+    printUsage(err);
+    return 2;
+}
