@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRegion>
+#include <QWidget>
+
+// The visible region of a picture: every maximal run of non-transparent pixels of a row
+// becomes a one-pixel-high rectangle. A pixel is transparent when each of its red, green and
+// blue values lies between the transparent colour's value and that value plus the tolerance.
+QRegion opaqueRegion(const QImage& image, QColor transparent, int tolerance = 0);
+
+// A picture that makes its top-level window borderless, sized to the picture and shaped so
+// that its transparent colour (white by default) lets the desktop show through.
+class TTransImage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TTransImage(const QImage& picture, QWidget* parent = nullptr,
+                         QColor transparent = Qt::white, int tolerance = 0);
+
+    const QImage& picture() const { return m_picture; }
+    QRegion shape() const { return m_shape; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage m_picture;
+    QRegion m_shape;
+};
