@@ -1,0 +1,325 @@
+#include "MainForm.h"
+
+#include "app/About.h"
+#include "app/Convert.h"
+#include "app/CreateZip.h"
+#include "app/Encrypt.h"
+#include "app/FileDate.h"
+#include "app/FileFilters.h"
+#include "app/FolderSize.h"
+#include "app/GoToFolder.h"
+#include "app/GroupRename.h"
+#include "app/Options.h"
+#include "app/Splash.h"
+#include "app/TarnwickApplication.h"
+#include "app/Unzip.h"
+#include "app/UserTools.h"
+#include "explorer/Child.h"
+#include "platform/ClipboardFormats.h"
+#include "settings/MainFormSettings.h"
+#include "settings/TPFormSettings.h"
+#include "widgets/DesignScale.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTimer>
+
+TfrmMain::TfrmMain()
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Tarnwick"));
+    m_mdiArea = new QMdiArea(this);
+    m_mdiArea->setObjectName(QStringLiteral("MDIClient"));
+    setCentralWidget(m_mdiArea);
+    createActions();
+    createMenus();
+    resize(designScaled(782, 515));
+    createSettings();
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::createActions()
+{
+    auto makeAction = [this](const char* name, const QString& caption, const QString& hint,
+                             const QKeySequence& shortcut) {
+        auto* action = new QAction(caption, this);
+        action->setObjectName(QLatin1String(name));
+        action->setToolTip(hint);
+        action->setStatusTip(hint);
+        action->setShortcut(shortcut);
+        addAction(action);
+        return action;
+    };
+    actNewWindow = makeAction("actNewWindow", QStringLiteral("New"), QStringLiteral("New Window"),
+                              QKeySequence(QStringLiteral("Ctrl+N")));
+    actCascade = makeAction("actCascade", QStringLiteral("Cascade"), QStringLiteral("Cascade"),
+                            QKeySequence(QStringLiteral("Ctrl+D")));
+    actTileHoriz =
+        makeAction("actTileHoriz", QStringLiteral("Tile Horizontal"),
+                   QStringLiteral("Tile Horizontal"), QKeySequence(QStringLiteral("Ctrl+H")));
+    actTileVert = makeAction("actTileVert", QStringLiteral("Tile Vertical"),
+                             QStringLiteral("Tile Vertical"), QKeySequence(QStringLiteral("Ctrl+R")));
+    actPaste = makeAction("actPaste", QStringLiteral("Paste"), QStringLiteral("Paste"),
+                          QKeySequence(QStringLiteral("Ctrl+V")));
+    actPreview = makeAction("actPreview", QStringLiteral("Preview Window"),
+                            QStringLiteral("Preview Window"), QKeySequence(Qt::Key_F12));
+    actPreview->setCheckable(true);
+    actPreview->setEnabled(false);
+    actPaste->setEnabled(false);
+
+    connect(actNewWindow, &QAction::triggered, this, &TfrmMain::actNewWindowExecute);
+    connect(actCascade, &QAction::triggered, this, &TfrmMain::actCascadeExecute);
+    connect(actTileHoriz, &QAction::triggered, this, &TfrmMain::actTileHorizExecute);
+    connect(actTileVert, &QAction::triggered, this, &TfrmMain::actTileVertExecute);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            &TfrmMain::UpdatePasteEnabled);
+}
+
+void TfrmMain::createMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("File1"));
+    QAction* exit = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    exit->setObjectName(QStringLiteral("Exit1"));
+
+    Window1 = menuBar()->addMenu(QStringLiteral("&Window"));
+    Window1->setObjectName(QStringLiteral("Window1"));
+    Window1->addAction(actNewWindow);
+    Window1->addAction(actTileHoriz);
+    Window1->addAction(actTileVert);
+    Window1->addAction(actCascade);
+    connect(Window1, &QMenu::aboutToShow, this, &TfrmMain::rebuildWindowMenu);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("Help1"));
+    QAction* about = help->addAction(QStringLiteral("&About"), this, [this] {
+        if (frmAbout)
+            frmAbout->exec();
+    });
+    about->setObjectName(QStringLiteral("About1"));
+}
+
+void TfrmMain::createSettings()
+{
+    PFormSettings1 = new TPFormSettings(this);
+    PFormSettings1->setObjectName(QStringLiteral("PFormSettings1"));
+    PFormSettings1->setSoftwareName(QStringLiteral("Tarnwick"));
+    // Designed centred on the screen: the first start (nothing stored) centres it.
+    PFormSettings1->setCentered(true);
+    PFormSettings1->declare(mainFormDeclarations());
+    connect(PFormSettings1, &TPSettings::OnPreSave, this, &TfrmMain::PFormSettings1PreSave);
+    PFormSettings1->restore();
+}
+
+void TfrmMain::FormCreate()
+{
+    // The installed help pages, else the copy in the source tree for a build that was not
+    // installed.
+    const QString installed = QCoreApplication::applicationDirPath() +
+                              QStringLiteral("/../share/tarnwick/help/index.html");
+    auto* app = qobject_cast<TarnwickApplication*>(QCoreApplication::instance());
+    if (app)
+        app->setHelpFile(QFileInfo::exists(installed)
+                             ? QFileInfo(installed).canonicalFilePath()
+                             : QStringLiteral(TARNWICK_SOURCE_DIR "/data/help/index.html"));
+}
+
+void TfrmMain::createDialogs()
+{
+    frmFileFilters = new TfrmFileFilters(this);
+    frmGoToFolder = new TfrmGoToFolder(this);
+    frmFileDate = new TfrmFileDate(this);
+    frmOptions = new TfrmOptions(this);
+    frmEncrypt = new TfrmEncrypt(this);
+    frmAbout = new TfrmAbout(this);
+    frmZip = new TfrmZip(this);
+    frmGroupRename = new TfrmGroupRename(this);
+    frmUnzip = new TfrmUnzip(this);
+    frmConvert = new TfrmConvert(this);
+    frmFolderSize = new TfrmFolderSize(this);
+    frmUserTools = new TfrmUserTools(this);
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        FormShow();
+    }
+}
+
+void TfrmMain::FormShow()
+{
+    if (auto* app = qobject_cast<TarnwickApplication*>(QCoreApplication::instance()))
+        app->setErrorFilter(&TfrmMain::AppException);
+    actPreview->setChecked(false);
+    RestoreWindowSet();
+    DefaultPreviewLimit();
+    m_lastArrangement = QLatin1Char(' ');
+    delete m_splash;
+    emit formShown();
+}
+
+void TfrmMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        UpdatePasteEnabled();
+}
+
+void TfrmMain::RestoreWindowSet()
+{
+    actNewWindowExecute();
+}
+
+void TfrmMain::PFormSettings1PreSave()
+{
+    PFormSettings1->SettingByName(QStringLiteral("NumChildren")).setAsInteger(ExplorerCount());
+    PFormSettings1->SettingByName(QStringLiteral("PreviewOpen")).setAsBoolean(false);
+}
+
+void TfrmMain::DefaultPreviewLimit()
+{
+    TPSetting& limit = PFormSettings1->SettingByName(QStringLiteral("MaxPreviewSize"));
+    if (limit.AsInteger() == 0)
+        limit.setAsInteger(1000);
+}
+
+void TfrmMain::AppException(const std::exception& error)
+{
+    // Invalid memory reads stay silent; everything else is shown and survived.
+    if (QString::fromUtf8(error.what()).contains(QLatin1String("Read of address")))
+        return;
+    TarnwickApplication::showException(error);
+}
+
+QList<TfrmChild*> TfrmMain::explorerWindows() const
+{
+    QList<TfrmChild*> children;
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (auto* child = qobject_cast<TfrmChild*>(window->widget()))
+            children.append(child);
+    return children;
+}
+
+int TfrmMain::ExplorerCount() const
+{
+    return int(explorerWindows().size());
+}
+
+void TfrmMain::actNewWindowExecute()
+{
+    if (ExplorerCount() >= MaxExplorerWindows)
+        return;
+    setUpdatesEnabled(false);
+    auto* child = new TfrmChild;
+    QMdiSubWindow* window = m_mdiArea->addSubWindow(child);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    // The sub-window goes once its explorer window has freed itself.
+    connect(child, &QObject::destroyed, this, [this, window] {
+        window->deleteLater();
+        QTimer::singleShot(0, this, &TfrmMain::updateNewWindowEnabled);
+    });
+    if (ExplorerCount() == 1) {
+        window->showMaximized();
+    } else {
+        window->showNormal();
+        applyArrangement(m_lastArrangement);
+    }
+    updateNewWindowEnabled();
+    rebuildWindowMenu();
+    setUpdatesEnabled(true);
+}
+
+void TfrmMain::updateNewWindowEnabled()
+{
+    actNewWindow->setEnabled(ExplorerCount() < MaxExplorerWindows);
+}
+
+void TfrmMain::applyArrangement(QChar arrangement)
+{
+    if (arrangement == QLatin1Char('C'))
+        m_mdiArea->cascadeSubWindows();
+    else if (arrangement == QLatin1Char('V'))
+        tile(Qt::Horizontal);
+    else
+        tile(Qt::Vertical);
+}
+
+void TfrmMain::actCascadeExecute()
+{
+    m_mdiArea->cascadeSubWindows();
+    m_lastArrangement = QLatin1Char('C');
+}
+
+void TfrmMain::actTileHorizExecute()
+{
+    tile(Qt::Vertical);
+    m_lastArrangement = QLatin1Char('H');
+}
+
+void TfrmMain::actTileVertExecute()
+{
+    tile(Qt::Horizontal);
+    m_lastArrangement = QLatin1Char('V');
+}
+
+// Lays the visible, non-minimized children out in one line: Qt::Vertical stacks them in rows
+// one above the other (Tile Horizontal), Qt::Horizontal puts them side by side in columns.
+void TfrmMain::tile(Qt::Orientation orientation)
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (window->isVisible() && !window->isMinimized())
+            windows.append(window);
+    if (windows.isEmpty())
+        return;
+    const QRect area = m_mdiArea->viewport()->rect();
+    const int count = int(windows.size());
+    const int length = orientation == Qt::Vertical ? area.height() : area.width();
+    for (int i = 0; i < count; ++i) {
+        QMdiSubWindow* window = windows[i];
+        if (window->isMaximized())
+            window->showNormal();
+        const int start = length * i / count;
+        const int end = length * (i + 1) / count;
+        window->setGeometry(orientation == Qt::Vertical
+                                ? QRect(area.left(), area.top() + start, area.width(), end - start)
+                                : QRect(area.left() + start, area.top(), end - start, area.height()));
+    }
+}
+
+void TfrmMain::rebuildWindowMenu()
+{
+    qDeleteAll(m_windowListActions);
+    m_windowListActions.clear();
+    const QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList(QMdiArea::CreationOrder);
+    if (windows.isEmpty())
+        return;
+    m_windowListActions.append(Window1->addSeparator());
+    int number = 0;
+    for (QMdiSubWindow* window : windows) {
+        const QString caption = QStringLiteral("&%1 %2").arg(++number).arg(window->windowTitle());
+        QAction* item = Window1->addAction(caption, this, [this, window] {
+            m_mdiArea->setActiveSubWindow(window);
+        });
+        item->setCheckable(true);
+        item->setChecked(window == m_mdiArea->activeSubWindow());
+        m_windowListActions.append(item);
+    }
+}
+
+void TfrmMain::UpdatePasteEnabled()
+{
+    actPaste->setEnabled(ClipboardFormats::offersShellItems(QGuiApplication::clipboard()->mimeData()));
+}

@@ -1,0 +1,34 @@
+#include "Startup.h"
+
+#include "app/MainForm.h"
+#include "app/Splash.h"
+#include "app/TarnwickApplication.h"
+#include "platform/MsgBox.h"
+#include "platform/Registry.h"
+#include "platform/TerminationSignals.h"
+
+int runProgram(TarnwickApplication& app, const std::function<void(TfrmMain&)>& whenShown)
+{
+    // A damaged settings file has been set aside by the time this runs; say so.
+    RegistryStore::setProblemHandler(
+        [](const QString& problem) { MsgBox(problem, QStringLiteral("Error"), MsgBoxFlags::IconWarning); });
+
+    auto* splash = new TfrmSplash;
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents();
+
+    TfrmMain frmMain;
+    frmMain.setSplash(splash);
+    frmMain.createDialogs();
+
+    // Ending the session or pressing Ctrl+C closes the window normally, so settings are saved.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &frmMain,
+                     &QWidget::close);
+    if (whenShown)
+        QObject::connect(&frmMain, &TfrmMain::formShown, &frmMain,
+                         [&frmMain, whenShown] { whenShown(frmMain); }, Qt::QueuedConnection);
+    frmMain.show();
+    return app.exec();
+}
