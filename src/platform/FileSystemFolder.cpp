@@ -33,8 +33,7 @@ public:
     FileSystemEnum(std::shared_ptr<FileSystemFolder> folder, int fd, std::uint32_t flags,
                    bool readOnlyVolume)
         : m_folder(std::move(folder)), m_fd(fd), m_flags(flags), m_readOnlyVolume(readOnlyVolume)
-    {
-    }
+    {}
     ~FileSystemEnum() override { ::close(m_fd); }
 
     HRESULT Next(PItemIDList& item) override
@@ -101,8 +100,7 @@ bool IsValidFileName(const QString& name)
 
 FileSystemFolder::FileSystemFolder(PItemIDList absIdList, QByteArray nativePath)
     : ShellFolder(absIdList, std::move(nativePath))
-{
-}
+{}
 
 QByteArray FileSystemFolder::childPath(QByteArrayView name) const
 {
@@ -147,10 +145,10 @@ bool FileSystemFolder::folderWritable()
     if (!m_writable) {
         struct stat st;
         struct statvfs volume;
-        m_writable = ::stat(nativePath().constData(), &st) == 0 &&
-                     WritableByMode(st.st_mode, st.st_uid, st.st_gid) &&
-                     !(::statvfs(nativePath().constData(), &volume) == 0 &&
-                       (volume.f_flag & ST_RDONLY));
+        m_writable =
+            ::stat(nativePath().constData(), &st) == 0 &&
+            WritableByMode(st.st_mode, st.st_uid, st.st_gid) &&
+            !(::statvfs(nativePath().constData(), &volume) == 0 && (volume.f_flag & ST_RDONLY));
     }
     return *m_writable;
 }
@@ -183,7 +181,8 @@ HRESULT FileSystemFolder::fileAttributes(const ItemIdView& id, std::uint32_t ask
 
 QString FileSystemFolder::fileDisplayName(const ItemIdView& id, std::uint32_t flags) const
 {
-    if ((flags & SHGDN::FORADDRESSBAR) || ((flags & SHGDN::FORPARSING) && !(flags & SHGDN::INFOLDER)))
+    if ((flags & SHGDN::FORADDRESSBAR) ||
+        ((flags & SHGDN::FORPARSING) && !(flags & SHGDN::INFOLDER)))
         return QFile::decodeName(childPath(id.name));
     return QFile::decodeName(id.name.toByteArray());
 }
@@ -207,8 +206,8 @@ int FileSystemFolder::compareFileItems(int column, const ItemIdView& a, const It
         order = a.stat.size < b.stat.size ? -1 : (a.stat.size > b.stat.size ? 1 : 0);
         break;
     case 2:
-        order = CompareNames(TypeTextOfFile(a.name, a.stat, {}),
-                             TypeTextOfFile(b.name, b.stat, {}));
+        order =
+            CompareNames(TypeTextOfFile(a.name, a.stat, {}), TypeTextOfFile(b.name, b.stat, {}));
         break;
     case 3:
         order = a.stat.mtimeNs < b.stat.mtimeNs ? -1 : (a.stat.mtimeNs > b.stat.mtimeNs ? 1 : 0);

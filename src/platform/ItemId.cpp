@@ -1,11 +1,11 @@
 #include "ItemId.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -28,8 +28,8 @@ PItemIDList makeId(ItemKind kind, QByteArrayView first, QByteArrayView second,
 {
     // Written straight into the new list: enumeration makes one of these per item.
     const bool separated = !second.isEmpty() || tail;
-    const std::size_t idSize = 3 + std::size_t(first.size()) + (separated ? 1 : 0) +
-                               std::size_t(second.size()) + tailSize;
+    const std::size_t idSize =
+        3 + std::size_t(first.size()) + (separated ? 1 : 0) + std::size_t(second.size()) + tailSize;
     if (idSize > 0xFFFF)
         return nullptr;
     auto* list = static_cast<PItemIDList>(ShellAlloc(idSize + 2));

@@ -37,8 +37,8 @@ struct FileStat
         ReadOnly = 16,    // we may not write it (permission bits or a read-only volume)
     };
     std::uint8_t flags = 0;
-    std::uint64_t size = 0;    // of the target for links; 0 for folders
-    std::int64_t mtimeNs = 0;  // modification time, nanoseconds since 1970 (UTC)
+    std::uint64_t size = 0;   // of the target for links; 0 for folders
+    std::int64_t mtimeNs = 0; // modification time, nanoseconds since 1970 (UTC)
 
     bool isFolder() const { return flags & Folder; }
 };

@@ -2,13 +2,17 @@
 
 #include <QCollator>
 #include <QFile>
+#include <QLocale>
 
 #include <cstring>
 
 int CompareNames(const QString& a, const QString& b)
 {
     thread_local QCollator collator = [] {
-        QCollator c;
+        // The C locale has no collation of its own (and would ignore the numeric mode):
+        // fall back to the neutral order of the common Latin locales.
+        const QLocale user;
+        QCollator c(user.language() == QLocale::C ? QLocale(QLocale::English) : user);
         c.setNumericMode(true);
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;

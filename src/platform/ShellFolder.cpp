@@ -25,8 +25,7 @@ void SetUiObjectFactory(UiObjectKind kind, UiObjectFactory factory)
 
 ShellFolder::ShellFolder(PItemIDList absIdList, QByteArray nativePath)
     : m_absIdList(absIdList), m_nativePath(std::move(nativePath))
-{
-}
+{}
 
 ShellFolder::~ShellFolder()
 {

@@ -117,8 +117,7 @@ protected:
     virtual HRESULT bindChild(const ItemIdView& id, IdListPtr childAbs,
                               std::shared_ptr<ShellFolder>& out) = 0;
     virtual int compareChildren(int column, const ItemIdView& a, const ItemIdView& b) = 0;
-    virtual HRESULT attributesOf(const ItemIdView& id, std::uint32_t asked,
-                                 std::uint32_t& out) = 0;
+    virtual HRESULT attributesOf(const ItemIdView& id, std::uint32_t asked, std::uint32_t& out) = 0;
     virtual HRESULT displayNameOf(const ItemIdView& id, std::uint32_t flags, QString& out) = 0;
     virtual QString ownDisplayName(std::uint32_t flags) const = 0;
 

@@ -79,7 +79,8 @@ int ShellImageList::iconIndexOf(PCItemIDList absIdList, bool open)
     case ItemKind::Trash:
         return indexOfIconName(QStringLiteral("user-trash"));
     case ItemKind::Drive:
-        return indexOfIconName(driveIconName(GetDriveType(QFile::decodeName(view.name.toByteArray()))));
+        return indexOfIconName(
+            driveIconName(GetDriveType(QFile::decodeName(view.name.toByteArray()))));
     case ItemKind::File:
         return indexOfIconName(fileIconName(view, absIdList, open));
     case ItemKind::TrashItem: {

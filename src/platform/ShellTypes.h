@@ -18,8 +18,14 @@ constexpr HRESULT E_FAIL = HRESULT(0x80004005u);
 constexpr HRESULT E_OUTOFMEMORY = HRESULT(0x8007000Eu);
 constexpr HRESULT E_INVALIDARG = HRESULT(0x80070057u);
 
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr bool SUCCEEDED(HRESULT hr)
+{
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr)
+{
+    return hr < 0;
+}
 
 // Failures of system calls carry errno in the low 16 bits under a facility of their own.
 constexpr HRESULT HResultFromErrno(int error)
@@ -30,8 +36,14 @@ constexpr HRESULT HResultFromErrno(int error)
 int ErrnoOfHResult(HRESULT hr);
 
 // A comparison result as a success code, and back (the signed low 16 bits).
-constexpr HRESULT ResultFromShort(int value) { return HRESULT(std::uint16_t(std::int16_t(value))); }
-constexpr int ShortFromResult(HRESULT hr) { return std::int16_t(std::uint16_t(hr & 0xFFFF)); }
+constexpr HRESULT ResultFromShort(int value)
+{
+    return HRESULT(std::uint16_t(std::int16_t(value)));
+}
+constexpr int ShortFromResult(HRESULT hr)
+{
+    return std::int16_t(std::uint16_t(hr & 0xFFFF));
+}
 
 // The system's text for a result code.
 QString SysErrorMessage(HRESULT hr);

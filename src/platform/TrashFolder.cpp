@@ -27,9 +27,8 @@ bool isDirectory(const QByteArray& path, bool followLinks = true)
 
 QByteArray homeTrash()
 {
-    return QFile::encodeName(
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-        QStringLiteral("/Trash"));
+    return QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                             QStringLiteral("/Trash"));
 }
 
 // The volume top a trash folder belongs to, for relative paths in its info files.
@@ -115,9 +114,8 @@ QList<QByteArray> TrashDirectories()
     for (const Volume& volume : currentVolumes()) {
         if (volume.root() == homeDrive)
             continue;
-        const QByteArray top = QFile::encodeName(volume.mountPoint == QLatin1String("/")
-                                                     ? QString()
-                                                     : volume.mountPoint);
+        const QByteArray top = QFile::encodeName(
+            volume.mountPoint == QLatin1String("/") ? QString() : volume.mountPoint);
         // A shared .Trash counts only as a sticky folder, never through a symbolic link.
         struct stat shared;
         if (::lstat((top + "/.Trash").constData(), &shared) == 0 && S_ISDIR(shared.st_mode) &&
@@ -195,8 +193,8 @@ HRESULT TrashFolder::displayNameOf(const ItemIdView& id, std::uint32_t flags, QS
     if (id.kind != ItemKind::TrashItem)
         return E_INVALIDARG;
     const bool parsing = flags & SHGDN::FORPARSING;
-    out = parsing && !(flags & SHGDN::INFOLDER) ? QFile::decodeName(filesPath(id))
-                                                : originalName(id);
+    out =
+        parsing && !(flags & SHGDN::INFOLDER) ? QFile::decodeName(filesPath(id)) : originalName(id);
     return S_OK;
 }
 

@@ -15,8 +15,7 @@
 namespace {
 constexpr std::uint32_t DriveAttributes = SFGAO::FOLDER | SFGAO::FILESYSTEM |
                                           SFGAO::FILESYSANCESTOR | SFGAO::HASSUBFOLDER |
-                                          SFGAO::DROPTARGET | SFGAO::HASPROPSHEET |
-                                          SFGAO::CANLINK;
+                                          SFGAO::DROPTARGET | SFGAO::HASPROPSHEET | SFGAO::CANLINK;
 
 const Volume* findVolume(const QList<Volume>& volumes, QByteArrayView mountPoint)
 {
@@ -39,8 +38,7 @@ constexpr UriName virtualUris[] = {{"computer:///", ItemKind::Computer},
 
 PreparedEnum::PreparedEnum(std::vector<IdListPtr> items, std::unique_ptr<EnumIdList> then)
     : m_items(std::move(items)), m_then(std::move(then))
-{
-}
+{}
 
 HRESULT PreparedEnum::Next(PItemIDList& item)
 {
@@ -73,14 +71,14 @@ QString VirtualFolderName(ItemKind kind, std::uint32_t flags)
 DesktopFolder::DesktopFolder()
     : ShellFolder(CopyIdList(nullptr, nullptr), QFile::encodeName(DesktopDirectory())),
       m_files(std::make_shared<FileSystemFolder>(CopyIdList(nullptr, nullptr), nativePath()))
-{
-}
+{}
 
 HRESULT DesktopFolder::EnumObjects(std::uint32_t flags, std::unique_ptr<EnumIdList>& out)
 {
     std::vector<IdListPtr> items;
     if (flags & SHCONTF::FOLDERS)
-        for (ItemKind kind : {ItemKind::Home, ItemKind::Computer, ItemKind::Network, ItemKind::Trash})
+        for (ItemKind kind :
+             {ItemKind::Home, ItemKind::Computer, ItemKind::Network, ItemKind::Trash})
             items.emplace_back(MakeVirtualId(kind));
     // A missing desktop directory leaves only the virtual items.
     std::unique_ptr<EnumIdList> files;
