@@ -151,7 +151,7 @@ HRESULT DesktopFolder::bindChild(const ItemIdView& id, IdListPtr childAbs,
 int DesktopFolder::compareChildren(int column, const ItemIdView& a, const ItemIdView& b)
 {
     if (a.kind == ItemKind::File && b.kind == ItemKind::File)
-        return FileSystemFolder::compareFileItems(column, a, b);
+        return m_files->compareFileItems(column, a, b);
     return int(a.kind) - int(b.kind);
 }
 
