@@ -184,8 +184,23 @@ QList<Volume> parseMountInfo(const QByteArray& text, const VolumeProbe& probe)
     return volumes;
 }
 
+namespace {
+std::function<QList<Volume>()>& volumeSource()
+{
+    static std::function<QList<Volume>()> source;
+    return source;
+}
+} // namespace
+
+void SetVolumeSource(std::function<QList<Volume>()> source)
+{
+    volumeSource() = std::move(source);
+}
+
 QList<Volume> currentVolumes()
 {
+    if (volumeSource())
+        return volumeSource()();
     QFile file(QStringLiteral("/proc/self/mountinfo"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
