@@ -13,8 +13,7 @@ void appendU32(QByteArray& block, quint32 value)
 
 void appendList(QByteArray& block, PCItemIDList list)
 {
-    static const std::uint8_t empty[2] = {0, 0};
-    const PCItemIDList bytes = list ? list : empty;
+    const PCItemIDList bytes = list ? list : EmptyIdList;
     block.append(reinterpret_cast<const char*>(bytes), IdListSize(bytes));
 }
 
@@ -40,10 +39,10 @@ QByteArray BuildIdListArray(PCItemIDList parent, const std::vector<PCItemIDList>
     appendU32(block, quint32(items.size()));
     quint32 offset = quint32(8 + 4 * items.size());
     appendU32(block, offset);
-    offset += quint32(IdListSize(parent ? parent : reinterpret_cast<PCItemIDList>("\0")));
+    offset += quint32(IdListSize(parent ? parent : EmptyIdList));
     for (PCItemIDList item : items) {
         appendU32(block, offset);
-        offset += quint32(IdListSize(item ? item : reinterpret_cast<PCItemIDList>("\0")));
+        offset += quint32(IdListSize(item ? item : EmptyIdList));
     }
     appendList(block, parent);
     for (PCItemIDList item : items)
