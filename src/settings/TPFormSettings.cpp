@@ -45,7 +45,8 @@ int intOr(const std::vector<std::unique_ptr<TPSetting>>& list, const QString& na
 
 TPFormSettings::TPFormSettings(QObject* owner)
     : TPSettings(requireForm(owner)), m_form(static_cast<QWidget*>(owner)),
-      m_formClass(owner->metaObject())
+      m_formClass(owner->metaObject()),
+      m_isMainForm(qobject_cast<QMainWindow*>(owner) && !m_form->parentWidget())
 {
     m_bindRoot = m_form;
     const Qt::WindowFlags flags = m_form->windowFlags();
@@ -93,11 +94,6 @@ QSize TPFormSettings::screenSize() const
     }
     QScreen* screen = m_form->screen() ? m_form->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->size() : QSize();
-}
-
-bool TPFormSettings::isMainForm() const
-{
-    return qobject_cast<QMainWindow*>(m_form) && !m_form->parentWidget();
 }
 
 QString TPFormSettings::GetKeyPath() const

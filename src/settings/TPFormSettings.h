@@ -52,7 +52,7 @@ public:
     void setScreenSize(const QSize& size) { m_screenSize = size; }
     QSize screenSize() const;
     // The application's main form: a main window without a parent.
-    bool isMainForm() const;
+    bool isMainForm() const { return m_isMainForm; }
 
     TPAppSettings* AppSettingsCtrl() const;
     void setAppSettingsCtrl(TPAppSettings* appSettings);
@@ -97,6 +97,7 @@ private:
 
     QWidget* m_form;
     const QMetaObject* m_formClass;
+    bool m_isMainForm;
     QRect m_normalBounds;
     QSize m_screenSize;
     bool m_centered = false;
