@@ -28,10 +28,8 @@ public:
     explicit TPFormSettings(QObject* owner);
     ~TPFormSettings() override;
 
-    QWidget* form() const { return m_form; }
     // Loads the declared settings and applies the stored form state. Runs once.
     void restore();
-    bool isLoaded() const { return m_loaded; }
     // Saves now, with OnPreSave first and OnPostSave last.
     void SaveSettings();
 
@@ -46,7 +44,6 @@ public:
     TPSaveLocationType SaveLocation() const { return m_saveLocation; }
     void setSaveLocation(TPSaveLocationType location) { m_saveLocation = location; }
     // The form's position is left to the restore, which centres it when nothing is stored.
-    bool isCentered() const { return m_centered; }
     void setCentered(bool centered) { m_centered = centered; }
     // The screen size used for restoring and for "ScreenRes"; empty means the form's screen.
     void setScreenSize(const QSize& size) { m_screenSize = size; }

@@ -262,6 +262,7 @@ private slots:
         QCOMPARE(registry.GetKeyNames(), QStringList{"Tarnwick"});
         QVERIFY(registry.HasSubKeys());
         registry.WriteString("Name", "text");
+        QVERIFY(registry.ValueExists("NAME"));
         QCOMPARE(registry.GetDataType("name"), quint32(REG_SZ));
         QCOMPARE(registry.GetDataSize("NAME"), 4);
         QCOMPARE(registry.GetDataSize("missing"), -1);
