@@ -435,8 +435,16 @@ QString TPFormSettings::mruDisplayText(const QString& path) const
     switch (m_mruDisplay) {
     case pmdFileOnly:
         return QFileInfo(path).fileName();
-    case pmdAbbPath:
-        return QFontMetrics(m_form->font()).elidedText(path, Qt::ElideMiddle, m_mruMaxItemWidth);
+    case pmdAbbPath: {
+        // Qt's elision may overshoot by a few pixels; narrow the target until it fits.
+        const QFontMetrics metrics(m_form->font());
+        QString text = metrics.elidedText(path, Qt::ElideMiddle, m_mruMaxItemWidth);
+        for (int target = m_mruMaxItemWidth - 1;
+             metrics.horizontalAdvance(text) > m_mruMaxItemWidth && target > 0; --target) {
+            text = metrics.elidedText(path, Qt::ElideMiddle, target);
+        }
+        return text;
+    }
     case pmdFullPath:
         break;
     }

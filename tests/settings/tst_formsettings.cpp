@@ -450,6 +450,13 @@ private slots:
 
             form.settings->setMRUDisplay(pmdFileOnly);
             QCOMPARE(MruEntries(&recent).first()->text(), QString("&1 file1.txt"));
+            form.settings->setMRUDisplay(pmdAbbPath);
+            form.settings->setMRUMaxItemWidth(100);
+            const QString shortened = MruEntries(&recent).first()->text().mid(3);
+            QVERIFY(shortened.contains(QChar(0x2026)));
+            QVERIFY(shortened.endsWith(".txt"));
+            QVERIFY(QFontMetrics(form.window->font()).horizontalAdvance(shortened) <= 100);
+            form.settings->setMRUDisplay(pmdFullPath);
             form.settings->SaveSettings();
         }
         const std::optional<RegistryValue> stored = onDisk(mainKey, "MRUList");
