@@ -16,7 +16,7 @@ constexpr size_t patternSize = size_t(1) << 20;
 
 struct FileSystemKind
 {
-    unsigned long magic;
+    quint64 magic;
     const char* name;
 };
 
@@ -90,8 +90,13 @@ QString copyOnWriteFileSystem(const QString& path)
     struct statfs info;
     if (statfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &info) != 0)
         return {};
+    return copyOnWriteKind(quint64(info.f_type));
+}
+
+QString copyOnWriteKind(quint64 fileSystemMagic)
+{
     for (const FileSystemKind& kind : copyOnWriteKinds)
-        if (static_cast<unsigned long>(info.f_type) == kind.magic)
+        if (fileSystemMagic == kind.magic)
             return QString::fromLatin1(kind.name);
     return {};
 }

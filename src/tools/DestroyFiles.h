@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 #include <functional>
 
 // Destroying files: each file is overwritten with "X" over its whole length, ten times,
@@ -34,6 +35,9 @@ struct DestroyResult
 // The selection without folders (a symbolic link to a folder counts as a folder).
 QStringList destroyWorkList(const QStringList& paths);
 
+// The name of a file system type (the statfs magic number) where overwriting in place
+// cannot reach the old blocks; empty for every other type.
+QString copyOnWriteKind(quint64 fileSystemMagic);
 // The name of the file system holding path when overwriting in place cannot reach the old
 // blocks there (copy-on-write, log-structured, overlay and network file systems); empty
 // otherwise.
