@@ -1,5 +1,11 @@
 #include "CliCommands.h"
 
+#include "DestroyCommand.h"
+#include "EncryptCommand.h"
+#include "RenameExtCommand.h"
+#include "SizesCommand.h"
+#include "TouchCommand.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -16,7 +22,14 @@ void printUsage(QTextStream& stream)
 
 const QList<CliCommand>& cliCommands()
 {
-    static const QList<CliCommand> commands = {};
+    static const QList<CliCommand> commands = {
+        {"sizes", "DIR [--csv FILE]", runSizesCommand},
+        {"encrypt", "--to DIR [--password-stdin] FILE...", runEncryptCommand},
+        {"decrypt", "--to DIR [--password-stdin] FILE...", runDecryptCommand},
+        {"rename-ext", "[--add] EXT FILE...", runRenameExtCommand},
+        {"touch", "--date \"YYYY-MM-DD HH:MM:SS\" FILE...", runTouchCommand},
+        {"destroy", "[--yes] FILE...", runDestroyCommand},
+    };
     return commands;
 }
 

@@ -75,15 +75,6 @@ Overwrite overwrite(const QString& path, const struct stat& expected, const Dest
 }
 } // namespace
 
-QStringList destroyWorkList(const QStringList& paths)
-{
-    QStringList files;
-    for (const QString& path : paths)
-        if (!QFileInfo(path).isDir())
-            files.append(path);
-    return files;
-}
-
 QString copyOnWriteFileSystem(const QString& path)
 {
     // The folder is asked, so a symbolic link's target does not decide.

@@ -32,9 +32,6 @@ struct DestroyResult
     bool cancelled = false;
 };
 
-// The selection without folders (a symbolic link to a folder counts as a folder).
-QStringList destroyWorkList(const QStringList& paths);
-
 // The name of a file system type (the statfs magic number) where overwriting in place
 // cannot reach the old blocks; empty for every other type.
 QString copyOnWriteKind(quint64 fileSystemMagic);

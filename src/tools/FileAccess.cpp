@@ -1,5 +1,6 @@
 #include "FileAccess.h"
 
+#include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -68,4 +69,13 @@ bool writeFully(int fd, const char* data, size_t size)
         done += size_t(put);
     }
     return true;
+}
+
+QStringList withoutFolders(const QStringList& paths)
+{
+    QStringList files;
+    for (const QString& path : paths)
+        if (!QFileInfo(path).isDir())
+            files.append(path);
+    return files;
 }

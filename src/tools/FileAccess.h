@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringList>
 #include <sys/types.h>
 
 // Small file helpers shared by the tools.
@@ -46,3 +47,7 @@ int openRegularForWriting(const QByteArray& path, int flags);
 ssize_t readFully(int fd, char* data, size_t size);
 // Writes all of size bytes; false on an error.
 bool writeFully(int fd, const char* data, size_t size);
+
+// The paths that are not folders, in order: what the tools take from a selection. A symbolic
+// link to a folder counts as a folder, as the explorer shows it.
+QStringList withoutFolders(const QStringList& paths);

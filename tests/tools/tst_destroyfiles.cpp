@@ -1,6 +1,7 @@
 #include "TestDir.h"
 #include "TestMain.h"
 #include "tools/DestroyFiles.h"
+#include "tools/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,14 +156,14 @@ private slots:
         QCOMPARE(readAll(file), QByteArray("XXXX"));
     }
 
-    void workListLeavesFolders()
+    void selectionLeavesFolders()
     {
         TestDir dir;
         const QString folder = dir.createDir("folder");
         const QString file = dir.createFile("file");
         const QString folderLink = dir.createSymlink(folder, "folder-link");
         const QString fileLink = dir.createSymlink(file, "file-link");
-        QCOMPARE(destroyWorkList({folder, file, folderLink, fileLink}),
+        QCOMPARE(withoutFolders({folder, file, folderLink, fileLink}),
                  QStringList({file, fileLink}));
     }
 
