@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -114,23 +115,37 @@ Outcome cipherFile(CipherMode mode, BlowfishChain& chain, const QString& source,
     if (mode == CipherMode::Encrypt && !out.write(check.constData(), size_t(check.size())))
         return failed(unable);
 
-    std::vector<char> buffer(pieceSize);
-    for (;;) {
-        if (callbacks.stopRequested())
+    // Each piece is written in the background while the next one is ciphered, so the
+    // processor does not wait for the kernel to take the data.
+    std::vector<char> buffers[2] = {std::vector<char>(pieceSize), std::vector<char>(pieceSize)};
+    std::future<bool> writing;
+    const auto written = [&writing] {
+        return !writing.valid() || writing.get();
+    };
+    for (int turn = 0;; turn ^= 1) {
+        std::vector<char>& buffer = buffers[turn];
+        if (callbacks.stopRequested()) {
+            written();
             return Outcome::Cancelled;
+        }
         const ssize_t got = readFully(in.get(), buffer.data(), buffer.size());
-        if (got < 0)
+        if (got < 0) {
+            written();
             return failed(unable);
+        }
         if (mode == CipherMode::Encrypt)
             chain.encrypt(buffer.data(), size_t(got));
         else
             chain.decrypt(buffer.data(), size_t(got));
-        if (!out.write(buffer.data(), size_t(got)))
+        if (!written())
             return failed(unable);
+        writing = std::async(std::launch::async, [&out, &buffer, got] {
+            return out.write(buffer.data(), size_t(got));
+        });
         if (size_t(got) < buffer.size())
             break;
     }
-    return out.commit() ? Outcome::Done : failed(unable);
+    return written() && out.commit() ? Outcome::Done : failed(unable);
 }
 } // namespace
 

@@ -24,26 +24,20 @@ bool isDotOrDotDot(const char* name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// Only real folders count: d_type avoids a stat call on the file systems that fill it in.
-bool isFolder(int dirFd, const dirent* entry)
-{
-    if (entry->d_type != DT_UNKNOWN)
-        return entry->d_type == DT_DIR;
-    struct stat info;
-    return fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
-}
-
 struct Folder
 {
     QByteArray path; // native bytes, ending in "/"
+    QString shown;
     qint64 files = 0;
     qint64 bytes = 0;
     qint64 totalFiles = 0;
     qint64 totalBytes = 0;
 };
 
-// The folder and the folders below it, depth first in the order the directories list them.
-bool listFolders(const QByteArray& root, QList<Folder>& folders, const ToolCallbacks& callbacks)
+// The folder and the folders below it, depth first in the order the directories list them,
+// each with its own files counted on the way, so that every folder is read only once.
+bool listAndCountFolders(const QByteArray& root, QList<Folder>& folders,
+                         const ToolCallbacks& callbacks)
 {
     QList<QByteArray> pending{root};
     QList<QByteArray> children;
@@ -52,45 +46,30 @@ bool listFolders(const QByteArray& root, QList<Folder>& folders, const ToolCallb
             return false;
         Folder folder;
         folder.path = pending.takeLast();
-        folders.append(folder);
-        callbacks.report(ToolTexts::gettingFolderList + QString::number(folders.size()));
-        DirHandle dir(opendir(folders.last().path.constData()));
-        if (!dir)
-            continue;
+        callbacks.report(ToolTexts::gettingFolderList + QString::number(folders.size() + 1));
+        DirHandle dir(opendir(folder.path.constData()));
         children.clear();
-        while (const dirent* entry = readdir(dir.get()))
-            if (!isDotOrDotDot(entry->d_name) && isFolder(dirfd(dir.get()), entry))
-                children.append(folders.last().path + entry->d_name + '/');
+        while (dir) {
+            const dirent* entry = readdir(dir.get());
+            if (!entry)
+                break;
+            if (isDotOrDotDot(entry->d_name))
+                continue;
+            struct stat info;
+            if (entry->d_type == DT_DIR) {
+                children.append(folder.path + entry->d_name + '/');
+            } else if (fstatat(dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+                if (S_ISDIR(info.st_mode)) {
+                    children.append(folder.path + entry->d_name + '/');
+                } else {
+                    ++folder.files;
+                    folder.bytes += info.st_size;
+                }
+            }
+        }
+        folders.append(folder);
         for (auto child = children.crbegin(); child != children.crend(); ++child)
             pending.append(*child);
-    }
-    return true;
-}
-
-void countFilesIn(Folder& folder)
-{
-    DirHandle dir(opendir(folder.path.constData()));
-    if (!dir)
-        return;
-    while (const dirent* entry = readdir(dir.get())) {
-        if (entry->d_type == DT_DIR || isDotOrDotDot(entry->d_name))
-            continue;
-        struct stat info;
-        if (fstatat(dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            S_ISDIR(info.st_mode))
-            continue;
-        ++folder.files;
-        folder.bytes += info.st_size;
-    }
-}
-
-bool countFiles(QList<Folder>& folders, const ToolCallbacks& callbacks)
-{
-    for (qsizetype i = 0; i < folders.size(); ++i) {
-        if (callbacks.stopRequested())
-            return false;
-        callbacks.report(ToolTexts::totalingFolderSizes + QString::number(i + 1));
-        countFilesIn(folders[i]);
     }
     return true;
 }
@@ -137,16 +116,27 @@ FolderSizeReport scanFolderSizes(const QString& folder, const ToolCallbacks& cal
         root += '/';
 
     QList<Folder> folders;
-    if (!listFolders(root, folders, callbacks) || !countFiles(folders, callbacks) ||
-        !addSubfolderTotals(folders, callbacks)) {
+    // The files are counted while the folders are listed, so the totaling step only enters
+    // each folder's totals into its row.
+    const auto cancelled = [&report] {
         report.cancelled = true;
         return report;
+    };
+    if (!listAndCountFolders(root, folders, callbacks))
+        return cancelled();
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        if (callbacks.stopRequested())
+            return cancelled();
+        callbacks.report(ToolTexts::totalingFolderSizes + QString::number(i + 1));
+        folders[i].shown = displayPath(folders[i].path);
     }
+    if (!addSubfolderTotals(folders, callbacks))
+        return cancelled();
 
     report.rows.reserve(folders.size());
     for (const Folder& found : folders)
-        report.rows.append({displayPath(found.path), found.files, found.bytes, found.totalFiles,
-                            found.totalBytes});
+        report.rows.append(
+            {found.shown, found.files, found.bytes, found.totalFiles, found.totalBytes});
     // The shown texts can order differently from the bytes (names outside UTF-8 or the basic
     // plane), and the dialog sorts by the texts.
     std::stable_sort(report.rows.begin(), report.rows.end(), [](const auto& a, const auto& b) {
