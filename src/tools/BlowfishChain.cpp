@@ -72,8 +72,7 @@ void BlowfishChain::reset()
     gcry_cipher_setiv(m_cbc, m_iv.data(), m_iv.size());
 }
 
-// Each block depends on the one before, so encryption goes block by block; single-block
-// calls run about twice as fast as the library's own chaining mode here.
+// Each block needs the output of the one before, so encryption goes block by block.
 void BlowfishChain::encrypt(char* data, size_t size)
 {
     const size_t whole = size - size % blockSize;
