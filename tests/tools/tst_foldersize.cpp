@@ -83,6 +83,31 @@ private slots:
         QCOMPARE(report.toCsv(), expected.readAll().replace("@ROOT@", dir.path().toUtf8()));
     }
 
+    // Hostile folder names must not break the cell and line structure of the export.
+    void csvCells_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("cell");
+        QTest::newRow("plain") << "/plain" << QByteArray("/plain");
+        QTest::newRow("comma") << "/a,b" << QByteArray("\"/a,b\"");
+        QTest::newRow("quote") << "/q\"x" << QByteArray("\"/q\"\"x\"");
+        QTest::newRow("line feed") << "/line\nbreak" << QByteArray("\"/line\nbreak\"");
+        QTest::newRow("CR before LF dropped") << "/cr\r\nlf" << QByteArray("\"/cr\nlf\"");
+        QTest::newRow("lone CR") << "/lone\rcr" << QByteArray("\"/lone\rcr\"");
+        QTest::newRow("UTF-8") << QString::fromUtf8("/gr\u00fc\u00dfe")
+                               << QByteArray("/gr\xc3\xbc\xc3\x9f"
+                                             "e");
+    }
+    void csvCells()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, cell);
+        FolderSizeReport report;
+        report.rows = {{path, 1, 2, 3, 4}};
+        const QByteArray csv = report.toCsv();
+        QVERIFY2(csv.contains("\r\n" + cell + ",1,2,3,4\r\n"), csv.constData());
+    }
+
     void displayAndPrint()
     {
         TestDir dir;
