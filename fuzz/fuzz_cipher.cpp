@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                           qsizetype(size - 2 - phraseLength));
 
     BlowfishChain chain(phrase);
+    if (!chain.isValid())
+        std::abort();
     QByteArray whole = body;
     chain.decrypt(whole.data(), size_t(whole.size()));
 

@@ -23,7 +23,11 @@ gcry_cipher_hd_t openCipher(int mode, const void* key, size_t keyLength)
     gcry_cipher_hd_t handle = nullptr;
     if (gcry_cipher_open(&handle, GCRY_CIPHER_BLOWFISH, mode, 0) != 0)
         return nullptr;
-    if (gcry_cipher_setkey(handle, key, keyLength) != 0) {
+    // The library flags about one key in 30,000 as weak (an S-box with a repeated entry), but
+    // Blowfish is defined for every key, and refusing one would leave its pass phrase unusable.
+    gcry_cipher_ctl(handle, GCRYCTL_SET_ALLOW_WEAK_KEY, nullptr, 1);
+    const gcry_error_t keyed = gcry_cipher_setkey(handle, key, keyLength);
+    if (keyed != 0 && gcry_err_code(keyed) != GPG_ERR_WEAK_KEY) {
         gcry_cipher_close(handle);
         return nullptr;
     }

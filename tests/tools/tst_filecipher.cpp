@@ -21,6 +21,7 @@ public:
     explicit EcbCipher(const QByteArray& key)
     {
         gcry_cipher_open(&m_handle, GCRY_CIPHER_BLOWFISH, GCRY_CIPHER_MODE_ECB, 0);
+        gcry_cipher_ctl(m_handle, GCRYCTL_SET_ALLOW_WEAK_KEY, nullptr, 1);
         gcry_cipher_setkey(m_handle, key.constData(), size_t(key.size()));
     }
     ~EcbCipher() { gcry_cipher_close(m_handle); }
@@ -166,6 +167,26 @@ private slots:
         QCOMPARE(QDir(dir.path("opened"))
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"file.bin"});
+    }
+
+    // A pass phrase whose key the library calls weak must work like any other.
+    void weakKeyPassPhrase()
+    {
+        const QByteArray phrase =
+            QByteArray::fromHex("f100ff0a000000000000000000000000000000000000");
+        const QByteArray key = BlowfishChain::sha1(phrase) + QByteArray(12, '\xFF');
+        QVERIFY(blowfishEncryptBlock(key, QByteArray(8, '\xFF')).size() == 8);
+        TestDir dir;
+        const QByteArray data = pattern(100);
+        const QString source = dir.createFile("a/f", data);
+        dir.createDir("b");
+        dir.createDir("c");
+        const QString text = QString::fromUtf8(phrase);
+        QCOMPARE(cipher(CipherMode::Encrypt, text, {source}, dir.path("b")).errors, QStringList());
+        QCOMPARE(readAll(dir.path("b/f")), referenceEncrypt(text.toUtf8(), data));
+        QCOMPARE(cipher(CipherMode::Decrypt, text, {dir.path("b/f")}, dir.path("c")).errors,
+                 QStringList());
+        QCOMPARE(readAll(dir.path("c/f")), data);
     }
 
     void thirteenBytesByHand()
