@@ -16,7 +16,7 @@ struct DestroyOptions
 {
     int passes = 10;
     // Asked before overwriting a file that has other hard links (their number given), since
-    // those names share its contents; false leaves the file as it is.
+    // those names share its contents; false (or no function) leaves the file as it is.
     std::function<bool(const QString& path, qint64 otherNames)> confirmSharedContents;
     // Called after each pass has been written and flushed (passes count from 1).
     std::function<void(const QString& path, int pass)> passDone;
