@@ -36,9 +36,13 @@ struct Folder
 
 // The folder and the folders below it, depth first in the order the directories list them,
 // each with its own files counted on the way, so that every folder is read only once.
+// Folders where another volume is mounted belong to that volume's drive and are left out,
+// as are the pseudo file systems mounted below the root.
 bool listAndCountFolders(const QByteArray& root, QList<Folder>& folders,
                          const ToolCallbacks& callbacks)
 {
+    struct stat rootInfo;
+    const dev_t volume = stat(root.constData(), &rootInfo) == 0 ? rootInfo.st_dev : 0;
     QList<QByteArray> pending{root};
     QList<QByteArray> children;
     while (!pending.isEmpty()) {
@@ -56,15 +60,13 @@ bool listAndCountFolders(const QByteArray& root, QList<Folder>& folders,
             if (isDotOrDotDot(entry->d_name))
                 continue;
             struct stat info;
-            if (entry->d_type == DT_DIR) {
+            if (fstatat(dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            if (!S_ISDIR(info.st_mode)) {
+                ++folder.files;
+                folder.bytes += info.st_size;
+            } else if (info.st_dev == volume) {
                 children.append(folder.path + entry->d_name + '/');
-            } else if (fstatat(dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
-                if (S_ISDIR(info.st_mode)) {
-                    children.append(folder.path + entry->d_name + '/');
-                } else {
-                    ++folder.files;
-                    folder.bytes += info.st_size;
-                }
             }
         }
         folders.append(folder);

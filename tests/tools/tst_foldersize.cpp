@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -232,6 +233,17 @@ private slots:
         const FolderSizeReport report = scanFolderSizes(dir.path("Data"), callbacks);
         QVERIFY(report.cancelled);
         QVERIFY(report.rows.isEmpty());
+    }
+
+    // Another volume mounted below the folder belongs to its own drive.
+    void mountedVolumesAreLeftOut()
+    {
+        struct stat dev, pts;
+        if (stat("/dev", &dev) != 0 || stat("/dev/pts", &pts) != 0 || dev.st_dev == pts.st_dev)
+            QSKIP("needs /dev/pts mounted apart from /dev");
+        const QStringList found = paths(scanFolderSizes("/dev"));
+        QVERIFY(found.contains("/dev"));
+        QVERIFY(!found.contains("/dev/pts"));
     }
 
     void unreadableFolderContributesNothing()
