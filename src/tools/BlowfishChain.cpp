@@ -76,23 +76,19 @@ void BlowfishChain::reset()
     gcry_cipher_setiv(m_cbc, m_iv.data(), m_iv.size());
 }
 
-// Each block needs the output of the one before, so encryption goes block by block.
+// Whole blocks go through the library's chaining mode, which is exactly the rule above and
+// takes less processor time than one call per block; the chaining value is kept here as
+// well for the partial-block rule.
 void BlowfishChain::encrypt(char* data, size_t size)
 {
     const size_t whole = size - size % blockSize;
-    auto* bytes = reinterpret_cast<uint8_t*>(data);
-    for (size_t i = 0; i < whole; i += blockSize) {
-        uint8_t* block = bytes + i;
-        for (int j = 0; j < blockSize; ++j)
-            block[j] ^= m_chain[j];
-        gcry_cipher_encrypt(m_ecb, block, blockSize, nullptr, 0);
-        std::memcpy(m_chain.data(), block, blockSize);
+    if (whole > 0) {
+        gcry_cipher_encrypt(m_cbc, data, whole, nullptr, 0);
+        std::memcpy(m_chain.data(), data + whole - blockSize, blockSize);
     }
     partialBlock(data + whole, size - whole);
 }
 
-// Decryption has every input block at hand, and the library's chaining mode (the same rule)
-// decrypts several blocks at once; the chaining value is kept here too for a partial block.
 void BlowfishChain::decrypt(char* data, size_t size)
 {
     const size_t whole = size - size % blockSize;

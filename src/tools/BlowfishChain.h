@@ -44,7 +44,7 @@ private:
     void partialBlock(char* data, size_t size);
 
     gcry_cipher_hd_t m_ecb = nullptr;
-    gcry_cipher_hd_t m_cbc = nullptr; // decryption of whole blocks
+    gcry_cipher_hd_t m_cbc = nullptr; // whole blocks
     std::array<uint8_t, keySize> m_key{};
     std::array<uint8_t, blockSize> m_iv{};
     std::array<uint8_t, blockSize> m_chain{};
