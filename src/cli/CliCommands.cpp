@@ -1,6 +1,11 @@
 #include "CliCommands.h"
 
 #include "LsCommand.h"
+#include "DestroyCommand.h"
+#include "EncryptCommand.h"
+#include "RenameExtCommand.h"
+#include "SizesCommand.h"
+#include "TouchCommand.h"
 
 #include <QCoreApplication>
 
@@ -20,6 +25,12 @@ const QList<CliCommand>& cliCommands()
 {
     static const QList<CliCommand> commands = {
         {"ls", "[--sort=name|size|type|modified] [--desc] PATH", runLsCommand},
+        {"sizes", "DIR [--csv FILE]", runSizesCommand},
+        {"encrypt", "--to DIR [--password-stdin] FILE...", runEncryptCommand},
+        {"decrypt", "--to DIR [--password-stdin] FILE...", runDecryptCommand},
+        {"rename-ext", "[--add] EXT FILE...", runRenameExtCommand},
+        {"touch", "--date \"YYYY-MM-DD HH:MM:SS\" FILE...", runTouchCommand},
+        {"destroy", "[--yes] FILE...", runDestroyCommand},
     };
     return commands;
 }
