@@ -97,7 +97,6 @@ bool applyExtraFields(ArchiveEntry& entry, const std::string& extra, bool centra
     return true;
 }
 
-namespace {
 bool findEndRecord(ByteSource& source, uint64_t& endPos, std::string& record, std::string& comment)
 {
     const uint64_t size = source.size();
@@ -122,27 +121,33 @@ bool findEndRecord(ByteSource& source, uint64_t& endPos, std::string& record, st
     return false;
 }
 
-// Reads the Zip64 end record in front of the locator; returns its position or 0 when none.
-uint64_t readZip64End(ByteSource& source, uint64_t endPos, unsigned char* record)
+bool readZip64End(ByteSource& source, uint64_t endPos, Zip64End& result)
 {
     if (endPos < Zip64LocatorSize + Zip64EndRecordSize)
-        return 0;
+        return false;
     unsigned char locator[Zip64LocatorSize];
     if (!source.readExactly(endPos - Zip64LocatorSize, locator, sizeof locator) ||
         get32(locator) != Zip64LocatorSignature)
-        return 0;
+        return false;
     // Directly in front of the locator unless the record carries extensible data; then the
     // stored offset is the only guide (it is off when data was prepended).
     const uint64_t candidates[] = {endPos - Zip64LocatorSize - Zip64EndRecordSize,
                                    get64(locator + 8)};
+    unsigned char record[Zip64EndRecordSize];
     for (uint64_t at : candidates)
-        if (at + Zip64EndRecordSize <= endPos - Zip64LocatorSize &&
+        if (at <= endPos - Zip64LocatorSize - Zip64EndRecordSize &&
             source.readExactly(at, record, Zip64EndRecordSize) &&
-            get32(record) == Zip64EndSignature)
-            return at;
-    return 0;
+            get32(record) == Zip64EndSignature) {
+            result.position = at;
+            result.thisDisk = get32(record + 16);
+            result.centralDisk = get32(record + 20);
+            result.total = get64(record + 32);
+            result.centralSize = get64(record + 40);
+            result.centralOffset = get64(record + 48);
+            return true;
+        }
+    return false;
 }
-} // namespace
 
 bool readArchiveDirectory(ByteSource& source, ArchiveDirectory& directory, std::string& error)
 {
@@ -160,14 +165,14 @@ bool readArchiveDirectory(ByteSource& source, ArchiveDirectory& directory, std::
     uint64_t centralSize = get32(end + 12);
     uint64_t storedOffset = get32(end + 16);
     uint64_t recordsEnd = endPos;
-    unsigned char zip64[Zip64EndRecordSize];
-    if (const uint64_t zip64Pos = readZip64End(source, endPos, zip64)) {
-        directory.thisDisk = get32(zip64 + 16);
-        directory.centralDisk = get32(zip64 + 20);
-        total = get64(zip64 + 32);
-        centralSize = get64(zip64 + 40);
-        storedOffset = get64(zip64 + 48);
-        recordsEnd = zip64Pos;
+    Zip64End zip64;
+    if (readZip64End(source, endPos, zip64)) {
+        directory.thisDisk = zip64.thisDisk;
+        directory.centralDisk = zip64.centralDisk;
+        total = zip64.total;
+        centralSize = zip64.centralSize;
+        storedOffset = zip64.centralOffset;
+        recordsEnd = zip64.position;
     }
     if (directory.thisDisk != 0 || directory.centralDisk != 0) {
         error = "the archive is one volume of a split set; join the set first";

@@ -87,6 +87,23 @@ struct ArchiveDirectory
     uint32_t centralDisk = 0;
 };
 
+// Finds the end of central directory record: the last 22 bytes, else a backward scan of the
+// last 64 KiB for one whose comment fits. Returns its position, record and comment.
+bool findEndRecord(ByteSource& source, uint64_t& endPos, std::string& record, std::string& comment);
+
+struct Zip64End
+{
+    uint64_t position = 0; // of the Zip64 end record
+    uint32_t thisDisk = 0;
+    uint32_t centralDisk = 0;
+    uint64_t total = 0;
+    uint64_t centralSize = 0;
+    uint64_t centralOffset = 0;
+};
+
+// Reads the Zip64 end record that belongs to the end record at endPos, if there is one.
+bool readZip64End(ByteSource& source, uint64_t endPos, Zip64End& result);
+
 // Reads the archive's directory. On failure returns false with a message in error.
 bool readArchiveDirectory(ByteSource& source, ArchiveDirectory& directory, std::string& error);
 
