@@ -7,6 +7,8 @@
 #include "zip/ZipLibApi.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtEndian>
@@ -119,6 +121,14 @@ inline int runTool(const QString& program, const QStringList& arguments, const Q
     if (output)
         *output = process.readAll();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// Sets a file's modification time (TestDir's own setting is undone when it closes the file).
+inline void setModified(const QString& path, const QDateTime& time)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite))
+        file.setFileTime(time, QFileDevice::FileModificationTime);
 }
 
 inline bool haveTool(const QString& name)

@@ -84,8 +84,10 @@ void Collector::addPath(const std::string& path, bool named)
     if (S_ISDIR(status.st_mode)) {
         if (options_.dirEntries)
             store(path, status);
-        if (options_.recurse)
+        if (options_.recurse) {
+            result.folders.push_back(path);
             addDirectory(path);
+        }
         return;
     }
     if (!S_ISREG(status.st_mode)) {

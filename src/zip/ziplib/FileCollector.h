@@ -30,6 +30,7 @@ struct CollectResult
 {
     std::vector<SourceFile> files;
     std::vector<std::string> warnings; // specifications that matched nothing, unreadable folders
+    std::vector<std::string> folders;  // entered while recursing, parents before children
 };
 
 CollectResult collectFiles(const std::vector<std::string>& specs, const CollectOptions& options);

@@ -85,6 +85,8 @@ private:
     ArchiveDirectory old_;
     std::vector<bool> replaced_;
     std::vector<SourceFile> adds_;
+    std::vector<std::string> folders_;
+    std::vector<bool> stored_; // per file to add: it went in (a file that failed stays)
     std::vector<ArchiveEntry> central_;
     std::string temporary_;
     int fd_ = -1;
@@ -141,6 +143,7 @@ std::vector<SourceFile> ZipWriter::plan()
         collect.skipInode = archiveStatus_.st_ino;
     }
     CollectResult collected = collectFiles(options_.specs, collect);
+    folders_ = std::move(collected.folders);
     for (const std::string& warning : collected.warnings)
         reporter_.message(ZIPLIB_ERROR_WARNING, warning);
     std::map<std::string, size_t> byName;
@@ -447,13 +450,15 @@ bool ZipWriter::finish()
 // Moving deletes what was stored, files first and then folders from the deepest up.
 void ZipWriter::removeMoved()
 {
-    for (const SourceFile& file : adds_)
-        if (!file.isDirectory() && unlink(file.path.c_str()) != 0)
+    for (size_t i = 0; i < adds_.size(); ++i) {
+        const SourceFile& file = adds_[i];
+        if (stored_[i] && !file.isDirectory() && unlink(file.path.c_str()) != 0)
             reporter_.message(ZIPLIB_ERROR_WARNING,
                               file.path + ": not removed (" + errorText(errno) + ")");
-    for (auto it = adds_.rbegin(); it != adds_.rend(); ++it)
-        if (it->isDirectory())
-            rmdir(it->path.c_str());
+    }
+    // Only folders left empty go: rmdir refuses the others.
+    for (auto it = folders_.rbegin(); it != folders_.rend(); ++it)
+        rmdir(it->c_str());
 }
 
 int ZipWriter::run()
@@ -478,6 +483,7 @@ int ZipWriter::run()
         if (!replaced_[i] && !copyOld(old_.entries[i]))
             return 0;
     int count = 0;
+    stored_.assign(adds_.size(), false);
     for (size_t i = 0; i < adds_.size(); ++i) {
         bool added = false;
         if (reporter_.cancelled()) {
@@ -492,6 +498,7 @@ int ZipWriter::run()
         } else if (!addFile(i, added)) {
             return 0;
         }
+        stored_[i] = added;
         count += added ? 1 : 0;
     }
     if (count == 0) {
