@@ -1,5 +1,8 @@
 #include "CliCommands.h"
 
+#include "UnzipCommand.h"
+#include "ZipCommand.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -16,7 +19,16 @@ void printUsage(QTextStream& stream)
 
 const QList<CliCommand>& cliCommands()
 {
-    static const QList<CliCommand> commands = {};
+    static const QList<CliCommand> commands = {
+        {"zip",
+         "[-r] [-p] [-0..-9] [-P PASSWORD | --password-stdin] [--span SIZE] "
+         "[--update | --freshen] [--move] ARCHIVE SPEC...",
+         runZipCommand},
+        {"unzip",
+         "[-t] [-l] [-d DIR] [-o] [-u] [-f] [-j] [-P PASSWORD | --password-stdin] ARCHIVE "
+         "[ENTRY...]",
+         runUnzipCommand},
+    };
     return commands;
 }
 
