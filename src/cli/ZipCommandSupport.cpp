@@ -6,11 +6,14 @@ CliZipRun::CliZipRun(TZipComponent& zip, QTextStream& err) : zip_(zip)
 {
     zip.Unattended = true;
     zip.ErrorCode = 0;
+    // Errors and the component's own messages; progress notes of spanning stay quiet.
     zip.OnMessage = [this, &err](int code, const QString& text) {
         if (code != 0)
             ++libraryErrors_;
-        err << text << "\n";
-        err.flush();
+        if (code != 0 || text == zip_.ErrorMessage) {
+            err << text << "\n";
+            err.flush();
+        }
     };
 }
 
