@@ -375,6 +375,56 @@ private slots:
         QCOMPARE(zip.Entries()[0].FileName, QString("m/one.txt"));
     }
 
+    // A second add or extract started from inside a callback does nothing.
+    void busyMarks()
+    {
+        TestDir dir;
+        dir.createFile("one.txt", "1");
+        dir.createFile("two.txt", "2");
+        TZipComponent zip;
+        prepare(zip);
+        zip.setZipFilename(dir.path("b.zip"));
+        QDir::setCurrent(dir.path());
+        int nested = 0;
+        zip.OnProgress = [&](int type, const QString&, qint64) {
+            if (type != 0 || nested++ > 0)
+                return;
+            zip.FSpecArgs = {"two.txt"};
+            zip.Add();
+        };
+        zip.FSpecArgs = {"one.txt"};
+        zip.Add();
+        QCOMPARE(nested, 1);
+        QCOMPARE(zip.SuccessCount, 1);
+        QCOMPARE(zip.Count(), 1);
+        QCOMPARE(zip.Entries()[0].FileName, QString("one.txt"));
+        int extracts = 0;
+        zip.OnProgress = [&](int type, const QString&, qint64) {
+            if (type == 0 && extracts++ == 0)
+                zip.Extract();
+        };
+        zip.ExtrOptions = ExtrTest;
+        zip.Extract();
+        QCOMPARE(extracts, 1);
+        QCOMPARE(zip.SuccessCount, 1);
+    }
+
+    void zipTime()
+    {
+        TestDir dir;
+        const QDateTime stamp(QDate(2021, 6, 1), QTime(12, 0));
+        setModified(dir.createFile("dated.txt", "d"), stamp);
+        TZipComponent zip;
+        prepare(zip);
+        zip.setZipFilename(dir.path("t.zip"));
+        zip.AddOptions = AddZipTime;
+        QDir::setCurrent(dir.path());
+        zip.FSpecArgs = {"dated.txt"};
+        zip.Add();
+        QCOMPARE(zip.SuccessCount, 1);
+        QCOMPARE(QFileInfo(dir.path("t.zip")).lastModified(), stamp);
+    }
+
     void forcedDosNames()
     {
         TestDir dir;
