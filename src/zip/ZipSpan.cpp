@@ -383,10 +383,17 @@ void ZipSpanner::readAcross(char* data, qint64 length, int errorId)
     }
 }
 
+// In pieces, so that a size claimed by a damaged record costs no more memory than the
+// volumes really hold.
 QByteArray ZipSpanner::readAcross(qint64 length, int errorId)
 {
-    QByteArray data(length, Qt::Uninitialized);
-    readAcross(data.data(), length, errorId);
+    QByteArray data;
+    while (data.size() < length) {
+        const qint64 piece = std::min<qint64>(length - data.size(), 1 << 20);
+        const qsizetype at = data.size();
+        data.resize(at + piece);
+        readAcross(data.data() + at, piece, errorId);
+    }
     return data;
 }
 

@@ -25,7 +25,7 @@ void ZipCrypto::updateKeys(unsigned char plain)
 
 unsigned char ZipCrypto::streamByte() const
 {
-    const uint16_t temp = uint16_t(keys_[2] | 2);
+    const uint32_t temp = (keys_[2] | 2) & 0xFFFF;
     return uint8_t((temp * (temp ^ 1)) >> 8);
 }
 
