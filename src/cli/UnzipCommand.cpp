@@ -2,49 +2,53 @@
 
 #include "ZipCommandSupport.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <cstdio>
+#include <string>
 
 namespace {
-QDateTime dosDateTime(uint32_t value)
-{
-    const QDate date(int((value >> 25) & 0x7F) + 1980, int((value >> 21) & 0x0F),
-                     int((value >> 16) & 0x1F));
-    const QTime time(int((value >> 11) & 0x1F), int((value >> 5) & 0x3F), int(value & 0x1F) * 2);
-    return QDateTime(date, time);
-}
-
-// The preview's columns: name, date, original size, compressed size, ratio, path.
+// The preview's columns: name, date, original size, compressed size, ratio, path. Formatted
+// by hand: archives with a hundred thousand entries list in a blink.
 void printListing(const TZipComponent& zip, QTextStream& out)
 {
-    out << QStringLiteral("%1  %2  %3  %4  %5  %6\n")
-               .arg(QStringLiteral("Name"), -24)
-               .arg(QStringLiteral("Date"), -16)
-               .arg(QStringLiteral("Size"), 12)
-               .arg(QStringLiteral("Packed"), 12)
-               .arg(QStringLiteral("Ratio"), 5)
-               .arg(QStringLiteral("Path"));
+    std::string text;
+    char line[160];
+    snprintf(line, sizeof line, "%-24s  %-16s  %12s  %12s  %5s  %s\n", "Name", "Date", "Size",
+             "Packed", "Ratio", "Path");
+    text += line;
     for (const ZipDirEntry& entry : zip.Entries()) {
-        QString path = entry.FileName;
-        if (path.endsWith(u'/'))
+        const QByteArray full = entry.FileName.toUtf8();
+        if (full.endsWith('/'))
             continue;
-        const qsizetype slash = path.lastIndexOf(u'/');
-        const QString name = path.mid(slash + 1);
-        path = slash < 0 ? QString() : path.left(slash + 1);
+        const qsizetype slash = full.lastIndexOf('/');
+        const uint32_t dos = entry.DateTime;
         const quint64 size = entry.UncompressedSize64;
         const quint64 packed = entry.CompressedSize64;
         const int ratio =
-            size == 0 ? 0 : int(qRound(100.0 - 100.0 * double(packed) / double(size)));
-        out << QStringLiteral("%1  %2  %3  %4  %5%  %6\n")
-                   .arg(name, -24)
-                   .arg(dosDateTime(entry.DateTime).toString(QStringLiteral("yyyy-MM-dd hh:mm")),
-                        -16)
-                   .arg(size, 12)
-                   .arg(packed, 12)
-                   .arg(qMax(ratio, 0), 4)
-                   .arg(path);
+            size == 0 ? 0 : qMax(0, int(qRound(100.0 - 100.0 * double(packed) / double(size))));
+        snprintf(line, sizeof line, "%04u-%02u-%02u %02u:%02u  %12llu  %12llu  %4d%%  ",
+                 ((dos >> 25) & 0x7F) + 1980, (dos >> 21) & 0x0F, (dos >> 16) & 0x1F,
+                 (dos >> 11) & 0x1F, (dos >> 5) & 0x3F, static_cast<unsigned long long>(size),
+                 static_cast<unsigned long long>(packed), ratio);
+        const char* name = full.constData() + slash + 1;
+        const size_t length = size_t(full.size() - slash - 1);
+        text.append(name, length);
+        // Pad by characters, not bytes, so that names with accents line up.
+        const size_t width = size_t(std::count_if(name, name + length, [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        }));
+        text.append(width < 24 ? 26 - width : 2, ' ');
+        text += line;
+        text.append(full.constData(), size_t(slash + 1));
+        text += '\n';
+        if (text.size() > 65536) {
+            out << QString::fromStdString(text);
+            text.clear();
+        }
     }
+    out << QString::fromStdString(text);
 }
 } // namespace
 

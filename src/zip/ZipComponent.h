@@ -3,6 +3,7 @@
 #include "ZipDirEntry.h"
 #include "ZipMessages.h"
 
+#include <QByteArrayView>
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -133,7 +134,7 @@ private:
     void reportMessage(int id, const QString& extra = {});
     void reportError(const ZipError& error);
     std::unique_ptr<ZipLibrary> loadLibrary(bool zip);
-    QString convertText(const QByteArray& raw, uint16_t madeBy, uint16_t flags) const;
+    QString convertText(QByteArrayView raw, uint16_t madeBy, uint16_t flags) const;
     void readCentralDirectory(QFile& file, quint64 offset, quint64 total);
     void clearListing();
     QString temporaryZipName() const;

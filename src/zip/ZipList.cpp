@@ -25,15 +25,16 @@ int labelDisk(const QString& label)
 }
 } // namespace
 
-QString TZipComponent::convertText(const QByteArray& raw, uint16_t madeBy, uint16_t flags) const
+QString TZipComponent::convertText(QByteArrayView raw, uint16_t madeBy, uint16_t flags) const
 {
-    const std::string bytes = raw.toStdString();
+    const int host = madeBy >> 8;
+    const bool dosHost =
+        host == HostDos || host == HostHpfs || (host == HostNtfs && (madeBy & 0xFF) == 50);
     // A name flagged as UTF-8 is UTF-8 whatever host wrote it.
-    if (flags & FlagUtf8 || CodePage == cpNone)
-        return QString::fromStdString(bytes);
-    if (CodePage == cpOEM)
-        return QString::fromStdString(cp437ToUtf8(bytes));
-    return QString::fromStdString(storedTextToUtf8(bytes, madeBy, flags));
+    const bool oem = !(flags & FlagUtf8) && (CodePage == cpOEM || (CodePage == cpAuto && dosHost));
+    if (!oem)
+        return QString::fromUtf8(raw);
+    return QString::fromStdString(cp437ToUtf8(std::string(raw.data(), size_t(raw.size()))));
 }
 
 void TZipComponent::clearListing()
@@ -161,8 +162,9 @@ void TZipComponent::readCentralDirectory(QFile& file, quint64 offset, quint64 to
         pos += CentralHeaderSize;
         if (pos + entry.FileNameLength > size)
             throwZipError(ZipMsg::ReadCentralName);
-        const QByteArray name(central.constData() + pos, entry.FileNameLength);
-        entry.FileName = convertText(name, entry.MadeByVersion, entry.Flag);
+        entry.FileName =
+            convertText(QByteArrayView(central.constData() + pos, entry.FileNameLength),
+                        entry.MadeByVersion, entry.Flag);
         pos += entry.FileNameLength;
         if (pos + entry.ExtraFieldLength > size)
             throwZipError(ZipMsg::ReadCentralHeader);
@@ -181,7 +183,7 @@ void TZipComponent::readCentralDirectory(QFile& file, quint64 offset, quint64 to
             if (pos + entry.FileCommentLength > size)
                 throwZipError(ZipMsg::ReadFileComment);
             entry.FileComment =
-                convertText(QByteArray(central.constData() + pos, entry.FileCommentLength),
+                convertText(QByteArrayView(central.constData() + pos, entry.FileCommentLength),
                             entry.MadeByVersion, entry.Flag);
             pos += entry.FileCommentLength;
         }

@@ -30,7 +30,7 @@ std::string storedPath(const std::string& path)
             end = path.size();
         const std::string part = path.substr(pos, end - pos);
         if (!part.empty() && part != "." && !(part == ".." && out.empty()))
-            out += (out.empty() ? "" : "/") + part;
+            out += out.empty() ? part : "/" + part;
         pos = end + 1;
     }
     return out;
@@ -161,7 +161,9 @@ std::string dosName(const std::string& storedName)
         size_t end = storedName.find('/', pos);
         if (end == std::string::npos)
             end = storedName.size();
-        out += (out.empty() ? "" : "/") + dosPart(storedName.substr(pos, end - pos));
+        if (!out.empty())
+            out += '/';
+        out += dosPart(storedName.substr(pos, end - pos));
         pos = end + 1;
     }
     return out;
