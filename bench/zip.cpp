@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
+#include <sys/resource.h>
 #include <zlib.h>
 
 namespace {
@@ -170,9 +171,21 @@ void makeManyEntries(const QString& path, int count)
     writeFile(path, data);
 }
 
+double childCpuSeconds()
+{
+    struct rusage usage;
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Processor seconds of the last timed run: on a busy machine the wall-clock ratio says less.
+double lastCpu = 0;
+
 // Seconds a program takes; standard output is discarded.
 double timed(const QString& program, const QStringList& arguments, const QString& folder)
 {
+    const double cpuBefore = childCpuSeconds();
     QProcess process;
     process.setWorkingDirectory(folder);
     process.setStandardOutputFile(QProcess::nullDevice());
@@ -181,7 +194,9 @@ double timed(const QString& program, const QStringList& arguments, const QString
     process.start(program, arguments);
     if (!process.waitForFinished(-1) || process.exitCode() != 0)
         qFatal("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
-    return double(timer.nsecsElapsed()) / 1e9;
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    lastCpu = childCpuSeconds() - cpuBefore;
+    return seconds;
 }
 
 double best(int runs, const QString& program, const QStringList& arguments, const QString& folder)
@@ -217,8 +232,14 @@ int main(int argc, char** argv)
     out << "mixed set: " << (total >> 20) << " MiB in " << root << "/set\n";
 
     const double infoZip = timed("zip", {"-9", "-r", "-q", "ref.zip", "set"}, root);
+    const double infoZipCpu = lastCpu;
     const double ours = timed(cli, {"zip", "-9", "-r", "-p", "ours.zip", "set"}, root);
     report("zip -9 -r (baseline zip -9 -r -q)", ours, infoZip, 0.6);
+    out << QString("  processor time: ours %1 s (%2 cores busy on average), Info-ZIP %3 s (%4)\n")
+               .arg(lastCpu, 0, 'f', 1)
+               .arg(lastCpu / ours, 0, 'f', 2)
+               .arg(infoZipCpu, 0, 'f', 1)
+               .arg(infoZipCpu / infoZip, 0, 'f', 2);
     const double growth = 100.0 * (double(QFileInfo(root + "/ours.zip").size()) /
                                        double(QFileInfo(root + "/ref.zip").size()) -
                                    1);
