@@ -1,11 +1,13 @@
 #include "CliCommands.h"
 
-#include "LsCommand.h"
 #include "DestroyCommand.h"
 #include "EncryptCommand.h"
+#include "LsCommand.h"
 #include "RenameExtCommand.h"
 #include "SizesCommand.h"
 #include "TouchCommand.h"
+#include "UnzipCommand.h"
+#include "ZipCommand.h"
 
 #include <QCoreApplication>
 
@@ -31,6 +33,14 @@ const QList<CliCommand>& cliCommands()
         {"rename-ext", "[--add] EXT FILE...", runRenameExtCommand},
         {"touch", "--date \"YYYY-MM-DD HH:MM:SS\" FILE...", runTouchCommand},
         {"destroy", "[--yes] FILE...", runDestroyCommand},
+        {"zip",
+         "[-r] [-p] [-0..-9] [-P PASSWORD | --password-stdin] [--span SIZE] "
+         "[--update | --freshen] [--move] ARCHIVE SPEC...",
+         runZipCommand},
+        {"unzip",
+         "[-t] [-l] [-d DIR] [-o] [-u] [-f] [-j] [-P PASSWORD | --password-stdin] ARCHIVE "
+         "[ENTRY...]",
+         runUnzipCommand},
     };
     return commands;
 }
