@@ -2,7 +2,6 @@
 // shows one empty window, both started fresh as child processes in the same run.
 #include "app/MainForm.h"
 #include "app/Startup.h"
-#include "app/TarnwickApplication.h"
 #include "support/BenchProcess.h"
 
 #include <QApplication>
@@ -33,12 +32,11 @@ int runMinimalWindow(int argc, char** argv)
     return app.exec();
 }
 
-int runTarnwick(int argc, char** argv)
+int runProgram(int argc, char** argv)
 {
-    TarnwickApplication app(argc, argv);
-    return runProgram(app, [&app](TfrmMain&) {
+    return runTarnwick(argc, argv, [](TfrmMain&) {
         reportShown();
-        app.quit();
+        QCoreApplication::quit();
     });
 }
 
@@ -67,7 +65,7 @@ int main(int argc, char** argv)
     if (argc > 1 && QByteArray(argv[1]) == "--minimal")
         return runMinimalWindow(argc, argv);
     if (argc > 1 && QByteArray(argv[1]) == "--tarnwick")
-        return runTarnwick(argc, argv);
+        return runProgram(argc, argv);
 
     QCoreApplication app(argc, argv);
     // Settings go to a private folder; the first, uncounted round writes them, as a user's

@@ -3,16 +3,21 @@
 #include "app/MainForm.h"
 #include "app/Splash.h"
 #include "app/TarnwickApplication.h"
+#include "platform/FontConfigWarmUp.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
 #include "platform/TerminationSignals.h"
 
-int runProgram(TarnwickApplication& app, const std::function<void(TfrmMain&)>& whenShown)
+int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& whenShown)
 {
+    FontConfigWarmUp fonts;
+    TarnwickApplication app(argc, argv);
+
     // A damaged settings file has been set aside by the time this runs; say so.
     RegistryStore::setProblemHandler(
         [](const QString& problem) { MsgBox(problem, QStringLiteral("Error"), MsgBoxFlags::IconWarning); });
 
+    fonts.wait();
     auto* splash = new TfrmSplash;
     splash->show();
     splash->repaint();

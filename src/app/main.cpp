@@ -1,8 +1,6 @@
 #include "app/Startup.h"
-#include "app/TarnwickApplication.h"
 
 int main(int argc, char** argv)
 {
-    TarnwickApplication app(argc, argv);
-    return runProgram(app);
+    return runTarnwick(argc, argv);
 }

@@ -5,23 +5,26 @@
 QRegion opaqueRegion(const QImage& source, QColor transparent, int tolerance)
 {
     const QImage image = source.convertToFormat(QImage::Format_RGB32);
-    auto within = [tolerance](int value, int base) { return value >= base && value <= base + tolerance; };
+    auto within = [tolerance](int value, int base) {
+        return unsigned(value - base) <= unsigned(tolerance);
+    };
+    const int red = transparent.red(), green = transparent.green(), blue = transparent.blue();
+    auto isTransparent = [&](QRgb pixel) {
+        return within(qRed(pixel), red) && within(qGreen(pixel), green) &&
+               within(qBlue(pixel), blue);
+    };
     // Rows come top to bottom and runs left to right, so the rectangles are already in the
     // banded order setRects wants; adding them one by one would merge regions each time.
     QList<QRect> runs;
+    const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         int x = 0;
-        while (x < image.width()) {
-            auto isTransparent = [&](int at) {
-                return within(qRed(row[at]), transparent.red()) &&
-                       within(qGreen(row[at]), transparent.green()) &&
-                       within(qBlue(row[at]), transparent.blue());
-            };
-            while (x < image.width() && isTransparent(x))
+        while (x < width) {
+            while (x < width && isTransparent(row[x]))
                 ++x;
             const int start = x;
-            while (x < image.width() && !isTransparent(x))
+            while (x < width && !isTransparent(row[x]))
                 ++x;
             if (x > start)
                 runs.append(QRect(start, y, x - start, 1));
