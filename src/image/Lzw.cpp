@@ -1,0 +1,203 @@
+#include "Lzw.h"
+
+#include <array>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxBits = 12;
+constexpr int kMaxCodes = 1 << kMaxBits;
+
+class BitWriter
+{
+public:
+    BitWriter(QByteArray& out, bool msbFirst) : m_out(out), m_msbFirst(msbFirst) {}
+    void put(int code, int width)
+    {
+        if (m_msbFirst)
+            m_bits = (m_bits << width) | quint64(code);
+        else
+            m_bits |= quint64(code) << m_count;
+        m_count += width;
+        while (m_count >= 8) {
+            if (m_msbFirst) {
+                m_out.append(char((m_bits >> (m_count - 8)) & 0xff));
+            } else {
+                m_out.append(char(m_bits & 0xff));
+                m_bits >>= 8;
+            }
+            m_count -= 8;
+        }
+    }
+    void flush()
+    {
+        if (m_count > 0)
+            m_out.append(char(m_msbFirst ? (m_bits << (8 - m_count)) & 0xff : m_bits & 0xff));
+        m_count = 0;
+        m_bits = 0;
+    }
+
+private:
+    QByteArray& m_out;
+    bool m_msbFirst;
+    quint64 m_bits = 0;
+    int m_count = 0;
+};
+
+// Open-addressing map from (prefix code, next byte) to code.
+class Dictionary
+{
+public:
+    Dictionary() : m_keys(kSize, -1), m_codes(kSize, 0) {}
+    void clear() { std::fill(m_keys.begin(), m_keys.end(), -1); }
+    int find(qint32 key, size_t& slot) const
+    {
+        slot = (quint32(key) * 2654435761u) >> (32 - kBits);
+        while (m_keys[slot] >= 0) {
+            if (m_keys[slot] == key)
+                return m_codes[slot];
+            slot = (slot + 1) & (kSize - 1);
+        }
+        return -1;
+    }
+    void insert(size_t slot, qint32 key, int code)
+    {
+        m_keys[slot] = key;
+        m_codes[slot] = qint16(code);
+    }
+
+private:
+    static constexpr int kBits = 14;
+    static constexpr size_t kSize = size_t(1) << kBits;
+    std::vector<qint32> m_keys;
+    std::vector<qint16> m_codes;
+};
+
+} // namespace
+
+QByteArray lzwEncode(QByteArrayView data, int minCodeSize, LzwVariant variant)
+{
+    const int clear = 1 << minCodeSize;
+    const int end = clear + 1;
+    const int early = variant == LzwVariant::Tiff ? 1 : 0;
+    // TIFF readers expect a clear code before the table would need 13-bit codes.
+    const int limit = variant == LzwVariant::Tiff ? kMaxCodes - 2 : kMaxCodes;
+    QByteArray out;
+    out.reserve(data.size() / 2 + 16);
+    BitWriter bits(out, variant == LzwVariant::Tiff);
+    Dictionary dictionary;
+    int width = minCodeSize + 1;
+    int next = clear + 2;
+    auto grow = [&] {
+        ++next;
+        if (next + early > (1 << width) && width < kMaxBits)
+            ++width;
+    };
+    bits.put(clear, width);
+    if (!data.isEmpty()) {
+        int prefix = quint8(data[0]);
+        for (qsizetype i = 1; i < data.size(); ++i) {
+            const int c = quint8(data[i]);
+            const qint32 key = (prefix << 8) | c;
+            size_t slot;
+            const int code = dictionary.find(key, slot);
+            if (code >= 0) {
+                prefix = code;
+                continue;
+            }
+            bits.put(prefix, width);
+            if (next < limit) {
+                dictionary.insert(slot, key, next);
+                grow();
+            } else {
+                bits.put(clear, width);
+                dictionary.clear();
+                next = clear + 2;
+                width = minCodeSize + 1;
+            }
+            prefix = c;
+        }
+        bits.put(prefix, width);
+        // The reader adds an entry after this code too, which may widen the end code.
+        if (next < limit)
+            grow();
+    }
+    bits.put(end, width);
+    bits.flush();
+    return out;
+}
+
+bool lzwDecodeTiff(QByteArrayView data, QByteArray& out, QString& error)
+{
+    constexpr int clear = 256, end = 257;
+    std::array<quint16, kMaxCodes> prefix{};
+    std::array<quint8, kMaxCodes> suffix{}, first{};
+    std::array<quint16, kMaxCodes> length{};
+    for (int i = 0; i < 256; ++i) {
+        suffix[size_t(i)] = first[size_t(i)] = quint8(i);
+        length[size_t(i)] = 1;
+    }
+    out.fill('\0');
+    uchar* dst = reinterpret_cast<uchar*>(out.data());
+    const qsizetype outSize = out.size();
+    qsizetype written = 0;
+    auto output = [&](int code) {
+        const int n = length[size_t(code)];
+        // Strings are stored backwards; copy only what still fits.
+        for (int i = n - 1; i >= 0; --i) {
+            if (written + i < outSize)
+                dst[written + i] = suffix[size_t(code)];
+            code = prefix[size_t(code)];
+        }
+        written += n;
+    };
+
+    int width = 9, next = 258, old = -1;
+    quint32 bits = 0;
+    int count = 0;
+    qsizetype pos = 0;
+    while (written < outSize) {
+        while (count < width && pos < data.size()) {
+            bits = (bits << 8) | quint8(data[pos++]);
+            count += 8;
+        }
+        if (count < width)
+            break;
+        const int code = int((bits >> (count - width)) & ((1u << width) - 1));
+        count -= width;
+        if (code == end)
+            break;
+        if (code == clear) {
+            width = 9;
+            next = 258;
+            old = -1;
+            continue;
+        }
+        if (old < 0) {
+            if (code > 255) {
+                error = QStringLiteral("damaged LZW data: code %1 after a clear code").arg(code);
+                return false;
+            }
+            output(code);
+            old = code;
+            continue;
+        }
+        if (code > next || (code == next && next >= kMaxCodes)) {
+            error = QStringLiteral("damaged LZW data: code %1 is not yet defined").arg(code);
+            return false;
+        }
+        if (next < kMaxCodes) {
+            const int firstByte = code < next ? first[size_t(code)] : first[size_t(old)];
+            prefix[size_t(next)] = quint16(old);
+            suffix[size_t(next)] = quint8(firstByte);
+            first[size_t(next)] = first[size_t(old)];
+            length[size_t(next)] = quint16(length[size_t(old)] + 1);
+            ++next;
+            if (next >= (1 << width) - 1 && width < kMaxBits)
+                ++width;
+        }
+        output(code);
+        old = code;
+    }
+    return true;
+}
