@@ -1,5 +1,7 @@
 #include "CliCommands.h"
 
+#include "ConvertCommand.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -16,7 +18,12 @@ void printUsage(QTextStream& stream)
 
 const QList<CliCommand>& cliCommands()
 {
-    static const QList<CliCommand> commands = {};
+    static const QList<CliCommand> commands = {
+        {"convert",
+         "--to bmp|gif|jpeg|pcx|png|tiff [--colors 4|8|16|256|16m] [--quality Q] --dest DIR "
+         "FILE...",
+         runConvertCommand},
+    };
     return commands;
 }
 

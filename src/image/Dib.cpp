@@ -144,7 +144,8 @@ bool readPalette(ByteReader& in, Header& h, quint32 headerSize, QString& error)
 }
 
 // Decodes RLE4 or RLE8 into one palette index per pixel, rows bottom-up as stored.
-// Pixels the stream never sets keep index 0.
+// Pixels the stream never sets keep index 0. The stream must end with its end-of-bitmap
+// code, so that a file cut short is noticed even after its last full line.
 bool decodeRle(ByteReader& in, const Header& h, std::vector<quint8>& indices, QString& error)
 {
     const qint64 w = h.width;
@@ -155,44 +156,37 @@ bool decodeRle(ByteReader& in, const Header& h, std::vector<quint8>& indices, QS
         ++x;
     };
     const bool four = h.compression == Rle4;
-    while (y < h.height) {
+    for (;;) {
         const quint8 count = in.u8();
         const quint8 value = in.u8();
-        if (!in.ok()) {
-            error = QStringLiteral("the compressed bitmap is cut off");
-            return false;
-        }
+        if (!in.ok())
+            break;
         if (count) {
             for (int i = 0; i < count; ++i)
                 put(four ? ((i & 1) ? value & 15 : value >> 4) : value);
             continue;
         }
-        switch (value) {
-        case 0:
+        if (value == 0) {
             x = 0;
             ++y;
-            break;
-        case 1:
+        } else if (value == 1) {
             return true;
-        case 2:
+        } else if (value == 2) {
             x += in.u8();
             y += in.u8();
-            break;
-        default: {
+        } else {
             const int bytes = four ? (value + 1) / 2 : value;
             const QByteArrayView run = in.bytes(bytes + (bytes & 1));
-            if (!in.ok()) {
-                error = QStringLiteral("the compressed bitmap is cut off");
-                return false;
-            }
+            if (!in.ok())
+                break;
             for (int i = 0; i < value; ++i) {
                 const quint8 b = quint8(run[four ? i / 2 : i]);
                 put(four ? ((i & 1) ? b & 15 : b >> 4) : b);
             }
         }
-        }
     }
-    return true;
+    error = QStringLiteral("the compressed bitmap is cut off");
+    return false;
 }
 
 QRgb paletteColor(const Header& h, quint32 index)
@@ -200,28 +194,33 @@ QRgb paletteColor(const Header& h, quint32 index)
     return index < quint32(h.palette.size()) ? h.palette[index] : qRgb(0, 0, 0);
 }
 
-void applyIconMask(ByteReader& in, const Header& h, QImage& image)
+bool applyIconMask(ByteReader& in, const Header& h, QImage& image, QString& error)
 {
     const qint64 stride = ((h.width + 31) / 32) * 4;
-    const bool hasAlpha = image.format() == QImage::Format_ARGB32;
-    if (hasAlpha) {
+    const QByteArrayView mask = in.bytes(stride * h.height);
+    if (!in.ok()) {
+        error = QStringLiteral("the icon mask is cut off");
+        return false;
+    }
+    if (image.format() == QImage::Format_ARGB32) {
         // 32-bit entries carry their own alpha unless every pixel is transparent.
         for (int y = 0; y < image.height(); ++y) {
             const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
             for (int x = 0; x < image.width(); ++x)
                 if (qAlpha(line[x]))
-                    return;
+                    return true;
         }
     }
     image = image.convertToFormat(QImage::Format_ARGB32);
     for (qint64 row = 0; row < h.height; ++row) {
-        const QByteArrayView bits = in.bytes(stride);
+        const uchar* bits = reinterpret_cast<const uchar*>(mask.data()) + row * stride;
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(int(h.height - 1 - row)));
         for (qint64 x = 0; x < h.width; ++x) {
-            const bool transparent = !bits.isEmpty() && (quint8(bits[x / 8]) >> (7 - x % 8)) & 1;
+            const bool transparent = (bits[x / 8] >> (7 - x % 8)) & 1;
             line[x] = transparent ? 0 : (line[x] | 0xff000000);
         }
     }
+    return true;
 }
 
 } // namespace
@@ -296,7 +295,9 @@ bool decodeDib(QByteArrayView dib, const DibOptions& options, QImage& image, QSt
             }
         }
     }
-    if (options.icon)
-        applyIconMask(in, h, image);
+    if (options.icon && !applyIconMask(in, h, image, error)) {
+        image = QImage();
+        return false;
+    }
     return true;
 }

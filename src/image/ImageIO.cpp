@@ -44,6 +44,15 @@ bool decodeWithQt(QByteArrayView data, const char* format, QImage& image, QStrin
     return true;
 }
 
+// Trailing zeros or blanks after the end marker are common and harmless.
+bool endsWithJpegEnd(QByteArrayView data)
+{
+    qsizetype end = data.size();
+    while (end > 0 && (data[end - 1] == '\0' || QChar::isSpace(uchar(data[end - 1]))))
+        --end;
+    return data.first(end).endsWith("\xff\xd9");
+}
+
 QByteArray encodeJpeg(const QImage& image, int quality)
 {
     const QImage rgb = flattenToRgb(image);
@@ -97,6 +106,12 @@ bool decodeImage(QByteArrayView data, ImageFormat format, QImage& image, QString
         ok = decodeIco(data, image, error, limits);
         break;
     case ImageFormat::Jpeg:
+        // The JPEG library fills a cut-off picture with grey and calls it a warning; a
+        // stream without its end marker is refused here instead.
+        if (!endsWithJpegEnd(data)) {
+            error = QStringLiteral("the JPEG file is cut off");
+            break;
+        }
         ok = decodeWithQt(data, "jpeg", image, error, limits);
         break;
     case ImageFormat::Pcx:

@@ -98,20 +98,17 @@ bool unpack(ByteReader& in, const Header& h, std::vector<quint8>& out, QString& 
     return true;
 }
 
+// The palette; empty when an 8-bit picture lacks the one it must end with.
 QList<QRgb> palette(ByteReader& in, const Header& h)
 {
     if (h.bitsPerPixel == 8 && h.planes == 1) {
-        // The 256-colour palette follows a 0x0C marker at the very end; without one the
-        // picture is grey.
+        // The 256-colour palette follows a 0x0C marker at the very end, after the pixels.
         QList<QRgb> colors;
-        if (in.size() >= kHeaderSize + 769 && in.seek(in.size() - 769) && in.u8() == 0x0c) {
+        if (in.pos() <= in.size() - 769 && in.seek(in.size() - 769) && in.u8() == 0x0c) {
             for (int i = 0; i < 256; ++i) {
                 const int r = in.u8(), g = in.u8(), b = in.u8();
                 colors.append(qRgb(r, g, b));
             }
-        } else {
-            for (int i = 0; i < 256; ++i)
-                colors.append(qRgb(i, i, i));
         }
         return colors;
     }
@@ -135,12 +132,16 @@ bool decodePcx(QByteArrayView data, QImage& image, QString& error, const ImageLi
     std::vector<quint8> bytes;
     if (!unpack(in, h, bytes, error))
         return false;
+    const QList<QRgb> colors = palette(in, h);
+    if (colors.isEmpty() && h.planes == 1) {
+        error = QStringLiteral("the PCX palette is missing or cut off");
+        return false;
+    }
     const bool alpha = h.planes == 4 && h.bitsPerPixel == 8;
     image = newImage(h.width, h.height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32,
                      limits, error);
     if (image.isNull())
         return false;
-    const QList<QRgb> colors = palette(in, h);
     const qint64 lineBytes = h.bytesPerLine * h.planes;
     for (qint64 y = 0; y < h.height; ++y) {
         const quint8* line = bytes.data() + y * lineBytes;

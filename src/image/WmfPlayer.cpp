@@ -139,7 +139,8 @@ bool Player::play(ByteReader& in, QString& error)
         ByteReader params(in.bytes(qint64(words) * 2 - 6));
         record(function, params);
     }
-    return true;
+    error = QStringLiteral("the metafile ends without its end record");
+    return false;
 }
 
 void Player::applyState()

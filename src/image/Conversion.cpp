@@ -1,0 +1,158 @@
+#include "Conversion.h"
+
+#include "ColorReduction.h"
+#include "ImageIO.h"
+#include "platform/Utility.h"
+
+#include <QFileInfo>
+
+namespace {
+
+ImageFormat imageFormat(ConvertFormat format)
+{
+    switch (format) {
+    case ConvertFormat::Bmp:
+        return ImageFormat::Bmp;
+    case ConvertFormat::Gif:
+        return ImageFormat::Gif;
+    case ConvertFormat::Jpeg:
+        return ImageFormat::Jpeg;
+    case ConvertFormat::Pcx:
+        return ImageFormat::Pcx;
+    case ConvertFormat::Png:
+        return ImageFormat::Png;
+    case ConvertFormat::Tiff:
+        return ImageFormat::Tiff;
+    }
+    return ImageFormat::Unknown;
+}
+
+} // namespace
+
+QString convertExtension(ConvertFormat format)
+{
+    switch (format) {
+    case ConvertFormat::Bmp:
+        return QStringLiteral("BMP");
+    case ConvertFormat::Gif:
+        return QStringLiteral("GIF");
+    case ConvertFormat::Jpeg:
+        return QStringLiteral("JPG");
+    case ConvertFormat::Pcx:
+        return QStringLiteral("PCX");
+    case ConvertFormat::Png:
+        return QStringLiteral("PNG");
+    case ConvertFormat::Tiff:
+        return QStringLiteral("TIF");
+    }
+    return {};
+}
+
+QString convertedFileName(const QString& fileName, ConvertFormat format)
+{
+    // Only the name part is searched for the dot: a dot in a folder name must not count.
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot < 0 ? fileName + QLatin1Char('.') : fileName.left(dot + 1);
+    return stem + convertExtension(format);
+}
+
+QList<ColorChoice> allowedColors(ConvertFormat format)
+{
+    switch (format) {
+    case ConvertFormat::Bmp:
+    case ConvertFormat::Pcx:
+    case ConvertFormat::Tiff:
+        return {ColorChoice::Colors16, ColorChoice::Colors256, ColorChoice::Colors16M};
+    case ConvertFormat::Gif:
+        return {ColorChoice::Colors4, ColorChoice::Colors8, ColorChoice::Colors16,
+                ColorChoice::Colors256};
+    case ConvertFormat::Jpeg:
+        return {ColorChoice::Colors16M};
+    case ConvertFormat::Png:
+        return {ColorChoice::Colors256, ColorChoice::Colors16M};
+    }
+    return {};
+}
+
+ColorChoice defaultColors(ConvertFormat format)
+{
+    return format == ConvertFormat::Gif ? ColorChoice::Colors256 : ColorChoice::Colors16M;
+}
+
+int reductionColors(const ConvertSettings& settings)
+{
+    const bool reducing = settings.format == ConvertFormat::Bmp ||
+                          settings.format == ConvertFormat::Pcx ||
+                          settings.format == ConvertFormat::Tiff;
+    if (!reducing)
+        return 0;
+    if (settings.colors == ColorChoice::Colors16)
+        return 16;
+    if (settings.colors == ColorChoice::Colors256 && settings.format == ConvertFormat::Tiff)
+        return 256;
+    return 0;
+}
+
+SaveOptions convertSaveOptions(const ConvertSettings& settings)
+{
+    SaveOptions options; // 8 bits per sample, one sample per pixel
+    const bool trueColor = settings.colors == ColorChoice::Colors16M;
+    switch (settings.format) {
+    case ConvertFormat::Bmp:
+    case ConvertFormat::Pcx:
+    case ConvertFormat::Tiff:
+        if (trueColor)
+            options.samplesPerPixel = 3;
+        // Sixteen colours fit a 4-bit palette; storing them in 8 bits would only waste space.
+        else if (settings.colors == ColorChoice::Colors16)
+            options.bitsPerSample = 4;
+        options.tiffLzw = true;
+        break;
+    case ConvertFormat::Gif:
+        options.bitsPerSample = settings.colors == ColorChoice::Colors4    ? 2
+                                : settings.colors == ColorChoice::Colors8  ? 3
+                                : settings.colors == ColorChoice::Colors16 ? 4
+                                                                           : 8;
+        break;
+    case ConvertFormat::Jpeg:
+        options.samplesPerPixel = 3;
+        options.jpegQuality = settings.jpegQuality;
+        break;
+    case ConvertFormat::Png:
+        if (trueColor)
+            options.samplesPerPixel = 3;
+        break;
+    }
+    return options;
+}
+
+bool convertFile(const QString& input, const QString& destinationFolder,
+                 const ConvertSettings& settings, QString& error)
+{
+    QImage picture;
+    if (!loadImage(input, picture, error))
+        return false;
+    if (const int colors = reductionColors(settings))
+        picture = reduceColors(picture, colors).convertToFormat(QImage::Format_RGB32);
+    const QString output = AddBackslash(destinationFolder) +
+                           convertedFileName(QFileInfo(input).fileName(), settings.format);
+    return saveImage(picture, output, imageFormat(settings.format), convertSaveOptions(settings),
+                     error);
+}
+
+int convertFiles(const QStringList& inputs, const QString& destinationFolder,
+                 const ConvertSettings& settings, const ConvertCallbacks& callbacks)
+{
+    int failures = 0;
+    for (const QString& input : inputs) {
+        if (callbacks.status)
+            callbacks.status(QStringLiteral(" Converting ") + input);
+        QString reason;
+        if (!convertFile(input, destinationFolder, settings, reason)) {
+            ++failures;
+            if (callbacks.failure)
+                callbacks.failure(QStringLiteral("Unable to convert file ") + input, reason);
+        }
+    }
+    return failures;
+}
