@@ -22,23 +22,30 @@ struct Header
     QList<QRgb> palette;
 };
 
-// One channel of a bit-field pixel, scaled to 0..255.
+// One channel of a bit-field pixel, widened to 8 bits by repeating its bits (so that 5-bit
+// 31 becomes 255 and 6-bit 50 becomes 203), or cut to its top 8 bits.
 struct Channel
 {
     int shift = 0;
-    quint32 max = 0;
+    int bits = 0;
     explicit Channel(quint32 mask)
     {
         if (mask) {
             shift = std::countr_zero(mask);
-            max = mask >> shift;
+            bits = std::bit_width(mask >> shift);
         }
     }
     int value(quint32 pixel, quint32 mask) const
     {
-        if (!max)
+        if (!bits)
             return 0;
-        return int((quint64((pixel & mask) >> shift) * 255 + max / 2) / max);
+        const quint32 v = (pixel & mask) >> shift;
+        if (bits >= 8)
+            return int((v >> (bits - 8)) & 0xff);
+        int result = int(v << (8 - bits));
+        for (int filled = bits; filled < 8; filled *= 2)
+            result |= result >> filled;
+        return result & 0xff;
     }
 };
 

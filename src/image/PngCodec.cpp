@@ -67,7 +67,7 @@ bool readPng(ReadState& s, Source& source, QImage& image, std::vector<png_bytep>
     if (!checkImageSize(width, height, limits, error))
         return false;
     png_set_expand(s.png);
-    png_set_strip_16(s.png);
+    png_set_scale_16(s.png);
     png_set_gray_to_rgb(s.png);
     png_set_bgr(s.png);
     const bool alpha =

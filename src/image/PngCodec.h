@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QImage>
 
-// PNG through libpng: every colour type and depth is read (16-bit samples are cut to 8,
+// PNG through libpng: every colour type and depth is read (16-bit samples are scaled to 8,
 // transparency becomes alpha).
 bool decodePng(QByteArrayView data, QImage& image, QString& error, const ImageLimits& limits = {});
 

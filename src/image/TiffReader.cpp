@@ -262,7 +262,9 @@ void undoPredictor(uchar* row, const Layout& l)
 
 bool checkLayout(const Directory& dir, Layout& l, QString& error)
 {
-    const QList<quint32> bits = dir.value(BitsPerSample, {1});
+    QList<quint32> bits = dir.value(BitsPerSample);
+    if (bits.isEmpty())
+        bits = {1};
     l.bits = int(bits[0]);
     for (quint32 b : bits)
         if (int(b) != l.bits) {
