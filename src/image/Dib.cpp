@@ -57,7 +57,7 @@ bool readHeader(ByteReader& in, Header& h, const DibOptions& options, QString& e
         h.height = in.u16();
         in.u16();
         h.bitCount = in.u16();
-    } else if (size >= 40 && size <= 4096) {
+    } else if (size == 40 || size == 52 || size == 56 || size == 64 || size == 108 || size == 124) {
         h.width = in.i32();
         const qint32 height = in.i32();
         in.u16();

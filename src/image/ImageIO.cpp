@@ -2,6 +2,7 @@
 
 #include "BmpCodec.h"
 #include "ColorReduction.h"
+#include "GifStructure.h"
 #include "GifWriter.h"
 #include "IcoCodec.h"
 #include "PcxCodec.h"
@@ -100,7 +101,7 @@ bool decodeImage(QByteArrayView data, ImageFormat format, QImage& image, QString
         ok = decodeBmp(data, image, error, limits);
         break;
     case ImageFormat::Gif:
-        ok = decodeWithQt(data, "gif", image, error, limits);
+        ok = checkGifStructure(data, error) && decodeWithQt(data, "gif", image, error, limits);
         break;
     case ImageFormat::Ico:
         ok = decodeIco(data, image, error, limits);

@@ -28,6 +28,8 @@ enum Tag : quint16 {
 };
 
 constexpr int kMaxDirectories = 4096;
+// Bytes per value of each field type, indexed by type number.
+constexpr int kTypeSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
 
 // The entries of one directory, each as its list of integer values.
 using Directory = QMap<quint16, QList<quint32>>;
@@ -69,8 +71,17 @@ bool readDirectory(ByteReader& in, quint32 offset, Directory* dir, quint32& next
         const quint16 tag = in.u16();
         const quint16 type = in.u16();
         const quint32 n = in.u32();
-        const int size = type == 3 ? 2 : type == 4 ? 4 : type == 1 ? 1 : 0;
         const qsizetype entryEnd = in.pos() + 4;
+        // Every tag's values must lie inside the file, also those we do not use: a file cut
+        // short is damaged wherever the cut falls.
+        const int typeSize = type < std::size(kTypeSizes) ? kTypeSizes[type] : 0;
+        if (typeSize && quint64(n) * typeSize > 4 &&
+            quint64(in.u32()) + quint64(n) * typeSize > quint64(in.size())) {
+            error = QStringLiteral("a TIFF tag's values lie past the end of the file");
+            return false;
+        }
+        in.seek(entryEnd - 4);
+        const int size = type == 3 ? 2 : type == 4 ? 4 : type == 1 ? 1 : 0;
         if (size == 0 || !isWanted(tag) || dir->contains(tag)) {
             in.seek(entryEnd);
             continue;

@@ -96,7 +96,6 @@ public:
     {
         m_state.windowOrg = window.topLeft();
         m_state.windowExt = window.size();
-        m_painter.setRenderHint(QPainter::Antialiasing);
         applyState();
     }
 
