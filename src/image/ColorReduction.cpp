@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <algorithm>
-#include <array>
 #include <vector>
 
 namespace {

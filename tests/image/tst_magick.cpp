@@ -170,6 +170,7 @@ private slots:
         row("tiff 24-bit lzw", "x.tif", 8, 3, false, "TIFF 8 LZW");
         row("tiff 8-bit palette lzw", "x.tif", 8, 1, false, "TIFF 8 LZW");
         row("tiff 4-bit palette lzw", "x.tif", 4, 1, true, "TIFF 4 LZW");
+        QTest::newRow("tiff 24-bit uncompressed") << "x.tif" << 8 << 3 << false << "TIFF 8 None";
     }
     void writesWhatImageMagickReads()
     {
@@ -184,6 +185,7 @@ private slots:
         SaveOptions options;
         options.bitsPerSample = bits;
         options.samplesPerPixel = samples;
+        options.tiffLzw = !QByteArray(QTest::currentDataTag()).endsWith("uncompressed");
         QString error;
         QVERIFY2(saveImage(source, path, formatForPath(path), options, error), qPrintable(error));
 
