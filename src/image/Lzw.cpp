@@ -137,7 +137,6 @@ bool lzwDecodeTiff(QByteArrayView data, QByteArray& out, QString& error)
         suffix[size_t(i)] = first[size_t(i)] = quint8(i);
         length[size_t(i)] = 1;
     }
-    out.fill('\0');
     uchar* dst = reinterpret_cast<uchar*>(out.data());
     const qsizetype outSize = out.size();
     qsizetype written = 0;
@@ -198,6 +197,10 @@ bool lzwDecodeTiff(QByteArrayView data, QByteArray& out, QString& error)
         }
         output(code);
         old = code;
+    }
+    if (written < outSize) {
+        error = QStringLiteral("the LZW data ends early");
+        return false;
     }
     return true;
 }

@@ -14,6 +14,6 @@ enum class LzwVariant {
 // a clear code and ending with the end-of-information code.
 QByteArray lzwEncode(QByteArrayView data, int minCodeSize, LzwVariant variant);
 
-// Decodes a TIFF LZW stream into exactly out.size() bytes; a stream that ends early leaves
-// the rest zero, as readers commonly do. False on codes the dictionary cannot hold.
+// Decodes a TIFF LZW stream into exactly out.size() bytes. False on codes the dictionary
+// cannot hold and on streams that end before filling the output.
 bool lzwDecodeTiff(QByteArrayView data, QByteArray& out, QString& error);

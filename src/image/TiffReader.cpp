@@ -146,10 +146,9 @@ quint32 value(const Directory& dir, quint16 tag, quint32 fallback)
     return v.isEmpty() ? fallback : v[0];
 }
 
-void unpackBits(QByteArrayView in, QByteArray& out)
+bool unpackBits(QByteArrayView in, QByteArray& out, QString& error)
 {
     qsizetype pos = 0, written = 0;
-    out.fill('\0');
     while (written < out.size() && pos < in.size()) {
         const qint8 n = qint8(in[pos++]);
         if (n >= 0) {
@@ -164,11 +163,15 @@ void unpackBits(QByteArrayView in, QByteArray& out)
             written += fit;
         }
     }
+    if (written < out.size()) {
+        error = QStringLiteral("the PackBits data ends early");
+        return false;
+    }
+    return true;
 }
 
 bool inflateStrip(QByteArrayView in, QByteArray& out, QString& error)
 {
-    out.fill('\0');
     z_stream z{};
     if (inflateInit(&z) != Z_OK) {
         error = QStringLiteral("zlib failed to start");
@@ -179,10 +182,11 @@ bool inflateStrip(QByteArrayView in, QByteArray& out, QString& error)
     z.next_out = reinterpret_cast<Bytef*>(out.data());
     z.avail_out = uInt(out.size());
     const int result = inflate(&z, Z_FINISH);
+    const uInt missing = z.avail_out;
     inflateEnd(&z);
-    // A strip cut short leaves zeros, like LZW; damaged data is an error.
-    if (result != Z_STREAM_END && result != Z_BUF_ERROR && result != Z_OK) {
-        error = QStringLiteral("damaged Deflate data in the TIFF file");
+    // Data beyond the strip is ignored; a strip that ends early is damaged.
+    if ((result != Z_STREAM_END && result != Z_BUF_ERROR && result != Z_OK) || missing) {
+        error = QStringLiteral("damaged or short Deflate data in the TIFF file");
         return false;
     }
     return true;
@@ -371,7 +375,7 @@ bool decodeTiff(QByteArrayView data, QImage& image, QString& error, const ImageL
         } else if (compression == 5) {
             ok = lzwDecodeTiff(raw, strip, error);
         } else if (compression == 32773) {
-            unpackBits(raw, strip);
+            ok = unpackBits(raw, strip, error);
         } else {
             ok = inflateStrip(raw, strip, error);
         }

@@ -220,6 +220,9 @@ private slots:
         t[10] = char(0xc0);
         row("tiff lzw code not yet defined", t, ImageFormat::Tiff, "LZW");
         t = tiff;
+        put32(t, tiffEntry(t, 279) + 8, 10);
+        row("tiff lzw strip ends early", t, ImageFormat::Tiff, "ends early");
+        t = tiff;
         put16(t, tiffEntry(t, 259) + 8, 7);
         row("tiff jpeg compression", t, ImageFormat::Tiff, "compression");
 
