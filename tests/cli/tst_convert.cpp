@@ -1,9 +1,11 @@
+#include "../image/WmfBuilder.h"
 #include "TestDir.h"
 #include "TestMain.h"
 #include "cli/CliCommands.h"
 #include "image/ImageIO.h"
 
 #include <QFile>
+#include <QProcess>
 
 namespace {
 
@@ -88,6 +90,35 @@ private slots:
         QVERIFY2(err.startsWith("Unable to convert file " + broken + " ("), qPrintable(err));
         QVERIFY(QFile::exists(dir.path("good.PNG")));
         QVERIFY(!QFile::exists(dir.path("broken.PNG")));
+    }
+
+    void programDrawsMetafileText()
+    {
+        // A metafile of 120 x 50 pixels with one line of black text.
+        QByteArray font;
+        for (qint16 v : {qint16(-24), qint16(0), qint16(0), qint16(0), qint16(700)})
+            WmfBuilder::append16(font, quint16(v));
+        font += QByteArray(8, '\0') + QByteArray("Sans").leftJustified(32, '\0');
+        WmfBuilder builder;
+        builder.record(0x02fb, {}, font).record(0x012d, {0});
+        builder.record(0x0521, {4}, QByteArray("HHHH\x0a\0\x0a\0", 8));
+        const QByteArray wmf = builder.build(96, 0, 0, 120, 50);
+        TestDir dir;
+        const QString path = dir.createFile("text.wmf", wmf);
+        QProcess program;
+        program.start(qEnvironmentVariable("TARNWICK_BINARY_DIR") + "/src/cli/tarnwick-cli",
+                      {"convert", "--to", "png", "--dest", dir.path(), path});
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.exitCode(), 0);
+        QImage image;
+        QString error;
+        QVERIFY2(loadImage(dir.path("text.PNG"), image, error), qPrintable(error));
+        QCOMPARE(image.size(), QSize(120, 50));
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                inked += image.pixel(x, y) != qRgb(255, 255, 255);
+        QVERIFY2(inked > 40, qPrintable(QString::number(inked)));
     }
 
     void usageErrors_data()
