@@ -39,7 +39,7 @@ QByteArray encodeGif(const QImage& image, const SaveOptions& options)
         pixels.append(reinterpret_cast<const char*>(indexed.constScanLine(y)), indexed.width());
     // GIF needs at least two bits of code size even for two-colour pictures.
     const int codeSize = std::max(2, bits);
-    const QByteArray coded = lzwEncode(pixels, codeSize, LzwVariant::Gif);
+    const QByteArray coded = LzwEncoder(codeSize, LzwVariant::Gif).encode(pixels);
     out.append(char(codeSize));
     for (qsizetype at = 0; at < coded.size(); at += 255) {
         const qsizetype n = std::min<qsizetype>(255, coded.size() - at);

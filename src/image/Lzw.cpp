@@ -44,16 +44,24 @@ private:
     int m_count = 0;
 };
 
-// Open-addressing map from (prefix code, next byte) to code.
-class Dictionary
+} // namespace
+
+// Open-addressing map from (prefix code, next byte) to code. Slots carry the generation
+// that filled them, so clearing the table is one increment instead of a wipe.
+class LzwEncoder::Dictionary
 {
 public:
-    Dictionary() : m_keys(kSize, -1), m_codes(kSize, 0) {}
-    void clear() { std::fill(m_keys.begin(), m_keys.end(), -1); }
+    void clear()
+    {
+        if (++m_generation == 0) {
+            std::fill(m_generations.begin(), m_generations.end(), 0);
+            m_generation = 1;
+        }
+    }
     int find(qint32 key, size_t& slot) const
     {
         slot = (quint32(key) * 2654435761u) >> (32 - kBits);
-        while (m_keys[slot] >= 0) {
+        while (m_generations[slot] == m_generation) {
             if (m_keys[slot] == key)
                 return m_codes[slot];
             slot = (slot + 1) & (kSize - 1);
@@ -64,29 +72,37 @@ public:
     {
         m_keys[slot] = key;
         m_codes[slot] = qint16(code);
+        m_generations[slot] = m_generation;
     }
 
 private:
-    static constexpr int kBits = 14;
+    static constexpr int kBits = 13; // twice the 4,096 codes: short probe chains
     static constexpr size_t kSize = size_t(1) << kBits;
-    std::vector<qint32> m_keys;
-    std::vector<qint16> m_codes;
+    std::vector<qint32> m_keys = std::vector<qint32>(kSize);
+    std::vector<qint16> m_codes = std::vector<qint16>(kSize);
+    std::vector<quint32> m_generations = std::vector<quint32>(kSize, 0);
+    quint32 m_generation = 1;
 };
 
-} // namespace
+LzwEncoder::LzwEncoder(int minCodeSize, LzwVariant variant)
+    : m_minCodeSize(minCodeSize), m_variant(variant), m_dictionary(std::make_unique<Dictionary>())
+{}
 
-QByteArray lzwEncode(QByteArrayView data, int minCodeSize, LzwVariant variant)
+LzwEncoder::~LzwEncoder() = default;
+
+QByteArray LzwEncoder::encode(QByteArrayView data)
 {
-    const int clear = 1 << minCodeSize;
+    const int clear = 1 << m_minCodeSize;
     const int end = clear + 1;
-    const int early = variant == LzwVariant::Tiff ? 1 : 0;
+    const int early = m_variant == LzwVariant::Tiff ? 1 : 0;
     // TIFF readers expect a clear code before the table would need 13-bit codes.
-    const int limit = variant == LzwVariant::Tiff ? kMaxCodes - 2 : kMaxCodes;
+    const int limit = m_variant == LzwVariant::Tiff ? kMaxCodes - 2 : kMaxCodes;
     QByteArray out;
     out.reserve(data.size() / 2 + 16);
-    BitWriter bits(out, variant == LzwVariant::Tiff);
-    Dictionary dictionary;
-    int width = minCodeSize + 1;
+    BitWriter bits(out, m_variant == LzwVariant::Tiff);
+    Dictionary& dictionary = *m_dictionary;
+    dictionary.clear();
+    int width = m_minCodeSize + 1;
     int next = clear + 2;
     auto grow = [&] {
         ++next;
@@ -113,7 +129,7 @@ QByteArray lzwEncode(QByteArrayView data, int minCodeSize, LzwVariant variant)
                 bits.put(clear, width);
                 dictionary.clear();
                 next = clear + 2;
-                width = minCodeSize + 1;
+                width = m_minCodeSize + 1;
             }
             prefix = c;
         }

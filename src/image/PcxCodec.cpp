@@ -5,6 +5,9 @@
 
 #include <vector>
 
+// Pixels are handed over as the bytes of QImage's 32-bit formats: B, G, R, A on this order.
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the codecs assume little-endian pixels");
+
 namespace {
 
 constexpr int kHeaderSize = 128;
@@ -170,24 +173,22 @@ bool decodePcx(QByteArrayView data, QImage& image, QString& error, const ImageLi
 
 namespace {
 
-void writeRun(QByteArray& out, quint8 value, int count)
-{
-    if (count > 1 || value >= 0xc0)
-        out.append(char(0xc0 | count));
-    out.append(char(value));
-}
-
-// Runs never cross the end of a plane line.
-void packLine(QByteArray& out, const quint8* line, qint64 size)
+// Packs one plane line into at most twice its size; runs never cross the line's end.
+// Returns the end of the packed bytes.
+uchar* packLine(uchar* out, const quint8* line, qint64 size)
 {
     qint64 i = 0;
     while (i < size) {
+        const quint8 value = line[i];
         int count = 1;
-        while (i + count < size && count < 63 && line[i + count] == line[i])
+        while (i + count < size && count < 63 && line[i + count] == value)
             ++count;
-        writeRun(out, line[i], count);
+        if (count > 1 || value >= 0xc0)
+            *out++ = uchar(0xc0 | count);
+        *out++ = value;
         i += count;
     }
+    return out;
 }
 
 } // namespace
@@ -230,24 +231,30 @@ QByteArray encodePcx(const QImage& image, const SaveOptions& options)
     put16(66, int(bytesPerLine));
     put16(68, 1);
 
+    // Room for the worst case, every byte written as a run of one.
+    out.resize(kHeaderSize + qsizetype(source.height()) * planes * bytesPerLine * 2);
+    uchar* end = reinterpret_cast<uchar*>(out.data()) + kHeaderSize;
     std::vector<quint8> plane(static_cast<size_t>(bytesPerLine));
     for (int y = 0; y < source.height(); ++y) {
         const uchar* line = source.constScanLine(y);
         for (int p = 0; p < planes; ++p) {
             std::fill(plane.begin(), plane.end(), 0);
-            for (qint64 x = 0; x < width; ++x) {
-                if (bits == 24) {
-                    const QRgb c = reinterpret_cast<const QRgb*>(line)[x];
-                    plane[size_t(x)] = quint8(p == 0 ? qRed(c) : p == 1 ? qGreen(c) : qBlue(c));
-                } else if (bits == 8) {
-                    plane[size_t(x)] = line[x];
-                } else if ((line[x] >> p) & 1) {
-                    plane[size_t(x / 8)] |= quint8(0x80 >> (x % 8));
-                }
+            if (bits == 24) {
+                // QImage keeps RGB32 pixels as B, G, R, X bytes in memory.
+                const uchar* channel = line + 2 - p;
+                for (qint64 x = 0; x < width; ++x)
+                    plane[size_t(x)] = channel[x * 4];
+            } else if (bits == 8) {
+                std::copy(line, line + width, plane.begin());
+            } else {
+                for (qint64 x = 0; x < width; ++x)
+                    if ((line[x] >> p) & 1)
+                        plane[size_t(x / 8)] |= quint8(0x80 >> (x % 8));
             }
-            packLine(out, plane.data(), bytesPerLine);
+            end = packLine(end, plane.data(), bytesPerLine);
         }
     }
+    out.resize(end - reinterpret_cast<uchar*>(out.data()));
     if (bits == 8) {
         out.append(char(0x0c));
         for (int i = 0; i < 256; ++i) {

@@ -9,6 +9,9 @@
 // libpng reports errors by longjmp, so the functions below keep every object that needs
 // a destructor outside the stretch between setjmp and the last libpng call.
 
+// Pixels are handed over as the bytes of QImage's 32-bit formats: B, G, R, A on this order.
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the codecs assume little-endian pixels");
+
 namespace {
 
 struct Source

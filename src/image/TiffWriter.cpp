@@ -4,6 +4,9 @@
 
 #include <QtEndian>
 
+// Pixels are read as the bytes of QImage's 32-bit format: B, G, R, X on this order.
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the codecs assume little-endian pixels");
+
 namespace {
 
 // One directory entry with its values already in file byte order (little-endian).
@@ -62,6 +65,7 @@ QByteArray encodeTiff(const QImage& image, const SaveOptions& options)
 
     QByteArray out("II*\0\0\0\0\0", 8);
     QList<quint32> offsets, counts;
+    LzwEncoder lzw(8, LzwVariant::Tiff);
     QByteArray strip;
     for (qint64 y0 = 0; y0 < height; y0 += rowsPerStrip) {
         const qint64 rows = std::min(rowsPerStrip, height - y0);
@@ -69,20 +73,21 @@ QByteArray encodeTiff(const QImage& image, const SaveOptions& options)
         uchar* p = reinterpret_cast<uchar*>(strip.data());
         for (qint64 r = 0; r < rows; ++r, p += rowBytes) {
             const uchar* line = source.constScanLine(int(y0 + r));
-            for (qint64 x = 0; x < width; ++x) {
-                if (!palette) {
-                    const QRgb c = reinterpret_cast<const QRgb*>(line)[x];
-                    p[x * 3] = uchar(qRed(c));
-                    p[x * 3 + 1] = uchar(qGreen(c));
-                    p[x * 3 + 2] = uchar(qBlue(c));
-                } else if (bits == 8) {
-                    p[x] = line[x];
-                } else {
-                    p[x / 2] |= uchar(x & 1 ? line[x] : line[x] << 4);
+            if (!palette) {
+                // QImage keeps RGB32 pixels as B, G, R, X bytes in memory.
+                for (qint64 x = 0; x < width; ++x) {
+                    p[x * 3] = line[x * 4 + 2];
+                    p[x * 3 + 1] = line[x * 4 + 1];
+                    p[x * 3 + 2] = line[x * 4];
                 }
+            } else if (bits == 8) {
+                std::copy(line, line + width, p);
+            } else {
+                for (qint64 x = 0; x < width; ++x)
+                    p[x / 2] |= uchar(x & 1 ? line[x] : line[x] << 4);
             }
         }
-        const QByteArray coded = options.tiffLzw ? lzwEncode(strip, 8, LzwVariant::Tiff) : strip;
+        const QByteArray coded = options.tiffLzw ? lzw.encode(strip) : strip;
         offsets.append(quint32(out.size()));
         counts.append(quint32(coded.size()));
         out.append(coded);
