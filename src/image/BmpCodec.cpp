@@ -25,6 +25,9 @@ bool decodeBmp(QByteArrayView data, QImage& image, QString& error, const ImageLi
     return decodeDib(data.sliced(14), options, image, error, limits);
 }
 
+// Pixels are read as the bytes of QImage's 32-bit format: B, G, R, X on this order.
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the codecs assume little-endian pixels");
+
 QByteArray encodeBmp(const QImage& image, const SaveOptions& options)
 {
     const bool palette = options.samplesPerPixel == 1;
@@ -56,17 +59,15 @@ QByteArray encodeBmp(const QImage& image, const SaveOptions& options)
         row.fill('\0');
         uchar* p = reinterpret_cast<uchar*>(row.data());
         const uchar* line = source.constScanLine(int(y));
-        for (qint64 x = 0; x < width; ++x) {
-            if (bits == 24) {
-                const QRgb c = reinterpret_cast<const QRgb*>(line)[x];
-                p[x * 3] = uchar(qBlue(c));
-                p[x * 3 + 1] = uchar(qGreen(c));
-                p[x * 3 + 2] = uchar(qRed(c));
-            } else if (bits == 8) {
-                p[x] = line[x];
-            } else {
+        if (bits == 24) {
+            // QImage keeps RGB32 pixels as B, G, R, X bytes in memory, as BMP wants them.
+            for (qint64 x = 0; x < width; ++x)
+                memcpy(p + x * 3, line + x * 4, 3);
+        } else if (bits == 8) {
+            memcpy(p, line, size_t(width));
+        } else {
+            for (qint64 x = 0; x < width; ++x)
                 p[x / 2] |= uchar(x & 1 ? line[x] : line[x] << 4);
-            }
         }
         s.writeRawData(row.constData(), int(stride));
     }

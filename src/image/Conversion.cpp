@@ -106,7 +106,6 @@ SaveOptions convertSaveOptions(const ConvertSettings& settings)
         // Sixteen colours fit a 4-bit palette; storing them in 8 bits would only waste space.
         else if (settings.colors == ColorChoice::Colors16)
             options.bitsPerSample = 4;
-        options.tiffLzw = true;
         break;
     case ConvertFormat::Gif:
         options.bitsPerSample = settings.colors == ColorChoice::Colors4    ? 2

@@ -8,10 +8,11 @@ namespace {
 constexpr int kMaxBits = 12;
 constexpr int kMaxCodes = 1 << kMaxBits;
 
+// Packs codes into a buffer sized for the worst case by its owner.
 class BitWriter
 {
 public:
-    BitWriter(QByteArray& out, bool msbFirst) : m_out(out), m_msbFirst(msbFirst) {}
+    BitWriter(uchar* out, bool msbFirst) : m_out(out), m_msbFirst(msbFirst) {}
     void put(int code, int width)
     {
         if (m_msbFirst)
@@ -21,24 +22,24 @@ public:
         m_count += width;
         while (m_count >= 8) {
             if (m_msbFirst) {
-                m_out.append(char((m_bits >> (m_count - 8)) & 0xff));
+                *m_out++ = uchar(m_bits >> (m_count - 8));
             } else {
-                m_out.append(char(m_bits & 0xff));
+                *m_out++ = uchar(m_bits);
                 m_bits >>= 8;
             }
             m_count -= 8;
         }
     }
-    void flush()
+    // Writes the last partial byte; returns the end of the written bytes.
+    uchar* finish()
     {
         if (m_count > 0)
-            m_out.append(char(m_msbFirst ? (m_bits << (8 - m_count)) & 0xff : m_bits & 0xff));
-        m_count = 0;
-        m_bits = 0;
+            *m_out++ = uchar(m_msbFirst ? m_bits << (8 - m_count) : m_bits);
+        return m_out;
     }
 
 private:
-    QByteArray& m_out;
+    uchar* m_out;
     bool m_msbFirst;
     quint64 m_bits = 0;
     int m_count = 0;
@@ -54,33 +55,35 @@ public:
     void clear()
     {
         if (++m_generation == 0) {
-            std::fill(m_generations.begin(), m_generations.end(), 0);
+            std::fill(m_slots.begin(), m_slots.end(), Slot{});
             m_generation = 1;
         }
     }
-    int find(qint32 key, size_t& slot) const
+    int find(qint32 key, size_t& index) const
     {
-        slot = (quint32(key) * 2654435761u) >> (32 - kBits);
-        while (m_generations[slot] == m_generation) {
-            if (m_keys[slot] == key)
-                return m_codes[slot];
-            slot = (slot + 1) & (kSize - 1);
+        index = (quint32(key) * 2654435761u) >> (32 - kBits);
+        for (;;) {
+            const Slot& slot = m_slots[index];
+            if (slot.generation != m_generation)
+                return -1;
+            if (slot.key == key)
+                return slot.code;
+            index = (index + 1) & (kSize - 1);
         }
-        return -1;
     }
-    void insert(size_t slot, qint32 key, int code)
-    {
-        m_keys[slot] = key;
-        m_codes[slot] = qint16(code);
-        m_generations[slot] = m_generation;
-    }
+    void insert(size_t index, qint32 key, int code) { m_slots[index] = {m_generation, key, code}; }
 
 private:
+    // One slot holds everything a probe reads, so a lookup touches one cache line.
+    struct Slot
+    {
+        quint32 generation = 0;
+        qint32 key = 0;
+        qint32 code = 0;
+    };
     static constexpr int kBits = 13; // twice the 4,096 codes: short probe chains
     static constexpr size_t kSize = size_t(1) << kBits;
-    std::vector<qint32> m_keys = std::vector<qint32>(kSize);
-    std::vector<qint16> m_codes = std::vector<qint16>(kSize);
-    std::vector<quint32> m_generations = std::vector<quint32>(kSize, 0);
+    std::vector<Slot> m_slots = std::vector<Slot>(kSize);
     quint32 m_generation = 1;
 };
 
@@ -97,9 +100,9 @@ QByteArray LzwEncoder::encode(QByteArrayView data)
     const int early = m_variant == LzwVariant::Tiff ? 1 : 0;
     // TIFF readers expect a clear code before the table would need 13-bit codes.
     const int limit = m_variant == LzwVariant::Tiff ? kMaxCodes - 2 : kMaxCodes;
-    QByteArray out;
-    out.reserve(data.size() / 2 + 16);
-    BitWriter bits(out, m_variant == LzwVariant::Tiff);
+    // Every byte can cost a code of up to 12 bits, plus clear codes and the end code.
+    QByteArray out(data.size() * 2 + 16, Qt::Uninitialized);
+    BitWriter bits(reinterpret_cast<uchar*>(out.data()), m_variant == LzwVariant::Tiff);
     Dictionary& dictionary = *m_dictionary;
     dictionary.clear();
     int width = m_minCodeSize + 1;
@@ -139,7 +142,7 @@ QByteArray LzwEncoder::encode(QByteArrayView data)
             grow();
     }
     bits.put(end, width);
-    bits.flush();
+    out.resize(bits.finish() - reinterpret_cast<const uchar*>(out.constData()));
     return out;
 }
 
