@@ -5,6 +5,7 @@
 #include "platform/Utility.h"
 
 #include <QFileInfo>
+#include <future>
 
 namespace {
 
@@ -125,29 +126,68 @@ SaveOptions convertSaveOptions(const ConvertSettings& settings)
     return options;
 }
 
+namespace {
+
+struct Loaded
+{
+    QImage picture;
+    QString error;
+    bool ok = false;
+};
+
+Loaded load(const QString& input)
+{
+    Loaded loaded;
+    loaded.ok = loadImage(input, loaded.picture, loaded.error);
+    return loaded;
+}
+
+QString outputPath(const QString& input, const QString& destinationFolder, ConvertFormat format)
+{
+    return AddBackslash(destinationFolder) + convertedFileName(QFileInfo(input).fileName(), format);
+}
+
+bool write(QImage picture, const QString& output, const ConvertSettings& settings, QString& error)
+{
+    if (const int colors = reductionColors(settings))
+        picture = reduceColors(picture, colors).convertToFormat(QImage::Format_RGB32);
+    return saveImage(picture, output, imageFormat(settings.format), convertSaveOptions(settings),
+                     error);
+}
+
+} // namespace
+
 bool convertFile(const QString& input, const QString& destinationFolder,
                  const ConvertSettings& settings, QString& error)
 {
-    QImage picture;
-    if (!loadImage(input, picture, error))
+    const Loaded loaded = load(input);
+    if (!loaded.ok) {
+        error = loaded.error;
         return false;
-    if (const int colors = reductionColors(settings))
-        picture = reduceColors(picture, colors).convertToFormat(QImage::Format_RGB32);
-    const QString output = AddBackslash(destinationFolder) +
-                           convertedFileName(QFileInfo(input).fileName(), settings.format);
-    return saveImage(picture, output, imageFormat(settings.format), convertSaveOptions(settings),
-                     error);
+    }
+    return write(loaded.picture, outputPath(input, destinationFolder, settings.format), settings,
+                 error);
 }
 
 int convertFiles(const QStringList& inputs, const QString& destinationFolder,
                  const ConvertSettings& settings, const ConvertCallbacks& callbacks)
 {
+    // The next file is read while the current one is written, so that two cores share
+    // the work. Messages and results stay in order, and a next file that is the current
+    // one's output is read only after it has been written, as one after the other would.
     int failures = 0;
-    for (const QString& input : inputs) {
+    std::future<Loaded> next;
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        const QString& input = inputs[i];
         if (callbacks.status)
             callbacks.status(QStringLiteral(" Converting ") + input);
-        QString reason;
-        if (!convertFile(input, destinationFolder, settings, reason)) {
+        const Loaded loaded = next.valid() ? next.get() : load(input);
+        const QString output = outputPath(input, destinationFolder, settings.format);
+        if (i + 1 < inputs.size() &&
+            QFileInfo(inputs[i + 1]).absoluteFilePath() != QFileInfo(output).absoluteFilePath())
+            next = std::async(std::launch::async, load, inputs[i + 1]);
+        QString reason = loaded.error;
+        if (!loaded.ok || !write(loaded.picture, output, settings, reason)) {
             ++failures;
             if (callbacks.failure)
                 callbacks.failure(QStringLiteral("Unable to convert file ") + input, reason);

@@ -3,6 +3,7 @@
 #include "TestDir.h"
 #include "TestMain.h"
 #include "image/Conversion.h"
+#include "image/ImageIO.h"
 
 #include <QFile>
 
@@ -216,6 +217,27 @@ private slots:
                                         "Unable to convert file " + dir.path("notes.txt")}));
         QCOMPARE(QDir(dir.path("out")).entryList(QDir::Files),
                  (QStringList{"good.PNG", "second.PNG"}));
+    }
+
+    void laterFilesSeeEarlierOutputs()
+    {
+        // a.png becomes a.BMP, which is the next file of the batch: it must be read as
+        // written by the first conversion, as when the files are done one after the other.
+        TestDir dir;
+        QImage red(8, 8, QImage::Format_RGB32), blue(8, 8, QImage::Format_RGB32);
+        red.fill(qRgb(255, 0, 0));
+        blue.fill(qRgb(0, 0, 255));
+        SaveOptions options;
+        options.samplesPerPixel = 3;
+        QString error;
+        QVERIFY(saveImage(red, dir.path("a.png"), ImageFormat::Png, options, error));
+        QVERIFY(saveImage(blue, dir.path("a.BMP"), ImageFormat::Bmp, options, error));
+        const int failed = convertFiles({dir.path("a.png"), dir.path("a.BMP")}, dir.path(),
+                                        {ConvertFormat::Bmp, ColorChoice::Colors16M, 100}, {});
+        QCOMPARE(failed, 0);
+        QImage result;
+        QVERIFY(loadImage(dir.path("a.BMP"), result, error));
+        QCOMPARE(result.pixel(3, 3), qRgb(255, 0, 0));
     }
 
     void replacesAnExistingOutput()
