@@ -3,6 +3,7 @@
 #include "TiffCodec.h"
 
 #include <QtEndian>
+#include <future>
 
 // Pixels are read as the bytes of QImage's 32-bit format: B, G, R, X on this order.
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the codecs assume little-endian pixels");
@@ -49,6 +50,52 @@ Entry longEntry(quint16 tag, const QList<quint32>& values)
     return {tag, 4, quint32(values.size()), longs(values)};
 }
 
+// Lays out and codes the strips of a picture.
+struct StripCoder
+{
+    const QImage& source;
+    bool palette;
+    int bits;
+    qint64 rowBytes;
+    qint64 rowsPerStrip;
+    bool lzw;
+
+    QList<QByteArray> code(qint64 first, qint64 last) const
+    {
+        QList<QByteArray> coded;
+        LzwEncoder encoder(8, LzwVariant::Tiff);
+        QByteArray strip;
+        for (qint64 s = first; s < last; ++s) {
+            const qint64 y0 = s * rowsPerStrip;
+            const qint64 rows = std::min<qint64>(rowsPerStrip, source.height() - y0);
+            strip.fill('\0', qsizetype(rowBytes * rows));
+            uchar* p = reinterpret_cast<uchar*>(strip.data());
+            for (qint64 r = 0; r < rows; ++r, p += rowBytes)
+                layOut(source.constScanLine(int(y0 + r)), p);
+            coded.append(lzw ? encoder.encode(strip) : strip);
+        }
+        return coded;
+    }
+
+    void layOut(const uchar* line, uchar* p) const
+    {
+        const qint64 width = source.width();
+        if (!palette) {
+            // QImage keeps RGB32 pixels as B, G, R, X bytes in memory.
+            for (qint64 x = 0; x < width; ++x) {
+                p[x * 3] = line[x * 4 + 2];
+                p[x * 3 + 1] = line[x * 4 + 1];
+                p[x * 3 + 2] = line[x * 4];
+            }
+        } else if (bits == 8) {
+            std::copy(line, line + width, p);
+        } else {
+            for (qint64 x = 0; x < width; ++x)
+                p[x / 2] |= uchar(x & 1 ? line[x] : line[x] << 4);
+        }
+    }
+};
+
 } // namespace
 
 QByteArray encodeTiff(const QImage& image, const SaveOptions& options)
@@ -63,34 +110,19 @@ QByteArray encodeTiff(const QImage& image, const SaveOptions& options)
     const qint64 rowBytes = (width * bits * samples + 7) / 8;
     const qint64 rowsPerStrip = std::max<qint64>(1, 8192 / rowBytes);
 
+    // Strips are independent streams: the two halves of the picture are coded at once.
+    const qint64 strips = (height + rowsPerStrip - 1) / rowsPerStrip;
+    const StripCoder coder{source, palette, bits, rowBytes, rowsPerStrip, options.tiffLzw};
+    auto secondHalf = std::async(std::launch::async, &StripCoder::code, &coder, strips / 2, strips);
+    QList<QByteArray> coded = coder.code(0, strips / 2);
+    coded += secondHalf.get();
+
     QByteArray out("II*\0\0\0\0\0", 8);
     QList<quint32> offsets, counts;
-    LzwEncoder lzw(8, LzwVariant::Tiff);
-    QByteArray strip;
-    for (qint64 y0 = 0; y0 < height; y0 += rowsPerStrip) {
-        const qint64 rows = std::min(rowsPerStrip, height - y0);
-        strip.fill('\0', qsizetype(rowBytes * rows));
-        uchar* p = reinterpret_cast<uchar*>(strip.data());
-        for (qint64 r = 0; r < rows; ++r, p += rowBytes) {
-            const uchar* line = source.constScanLine(int(y0 + r));
-            if (!palette) {
-                // QImage keeps RGB32 pixels as B, G, R, X bytes in memory.
-                for (qint64 x = 0; x < width; ++x) {
-                    p[x * 3] = line[x * 4 + 2];
-                    p[x * 3 + 1] = line[x * 4 + 1];
-                    p[x * 3 + 2] = line[x * 4];
-                }
-            } else if (bits == 8) {
-                std::copy(line, line + width, p);
-            } else {
-                for (qint64 x = 0; x < width; ++x)
-                    p[x / 2] |= uchar(x & 1 ? line[x] : line[x] << 4);
-            }
-        }
-        const QByteArray coded = options.tiffLzw ? lzw.encode(strip) : strip;
+    for (const QByteArray& strip : coded) {
         offsets.append(quint32(out.size()));
-        counts.append(quint32(coded.size()));
-        out.append(coded);
+        counts.append(quint32(strip.size()));
+        out.append(strip);
         if (out.size() & 1)
             out.append('\0');
         if (out.size() > 0xffff0000LL)

@@ -210,6 +210,28 @@ private slots:
         QVERIFY2(difference.isEmpty(), qPrintable("we read " + difference));
     }
 
+    void tiffWithManyStrips()
+    {
+        // 300 x 101 RGB makes a dozen strips, coded in two halves at once.
+        QImage source(300, 101, QImage::Format_RGB32);
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x)
+                source.setPixel(x, y, qRgb(x & 255, (x * y) & 255, y * 2));
+        TestDir dir;
+        const QString path = dir.path("x.tif");
+        SaveOptions options;
+        options.samplesPerPixel = 3;
+        QString error;
+        QVERIFY(saveImage(source, path, ImageFormat::Tiff, options, error));
+        QCOMPARE(Magick::identify("%C", path), QString("LZW"));
+        QString difference = Magick::difference(Magick::pixels(path), source);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        QImage back;
+        QVERIFY(loadImage(path, back, error));
+        difference = Magick::difference(back, source);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
     void gifStoresItsPaletteSize_data()
     {
         QTest::addColumn<int>("bits");
