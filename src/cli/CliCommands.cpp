@@ -1,5 +1,6 @@
 #include "CliCommands.h"
 
+#include "ConvertCommand.h"
 #include "DestroyCommand.h"
 #include "EncryptCommand.h"
 #include "LsCommand.h"
@@ -41,6 +42,10 @@ const QList<CliCommand>& cliCommands()
          "[-t] [-l] [-d DIR] [-o] [-u] [-f] [-j] [-P PASSWORD | --password-stdin] ARCHIVE "
          "[ENTRY...]",
          runUnzipCommand},
+        {"convert",
+         "--to bmp|gif|jpeg|pcx|png|tiff [--colors 4|8|16|256|16m] [--quality Q] --dest DIR "
+         "FILE...",
+         runConvertCommand},
     };
     return commands;
 }

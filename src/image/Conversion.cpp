@@ -1,0 +1,197 @@
+#include "Conversion.h"
+
+#include "ColorReduction.h"
+#include "ImageIO.h"
+#include "platform/Utility.h"
+
+#include <QFileInfo>
+#include <future>
+
+namespace {
+
+ImageFormat imageFormat(ConvertFormat format)
+{
+    switch (format) {
+    case ConvertFormat::Bmp:
+        return ImageFormat::Bmp;
+    case ConvertFormat::Gif:
+        return ImageFormat::Gif;
+    case ConvertFormat::Jpeg:
+        return ImageFormat::Jpeg;
+    case ConvertFormat::Pcx:
+        return ImageFormat::Pcx;
+    case ConvertFormat::Png:
+        return ImageFormat::Png;
+    case ConvertFormat::Tiff:
+        return ImageFormat::Tiff;
+    }
+    return ImageFormat::Unknown;
+}
+
+} // namespace
+
+QString convertExtension(ConvertFormat format)
+{
+    switch (format) {
+    case ConvertFormat::Bmp:
+        return QStringLiteral("BMP");
+    case ConvertFormat::Gif:
+        return QStringLiteral("GIF");
+    case ConvertFormat::Jpeg:
+        return QStringLiteral("JPG");
+    case ConvertFormat::Pcx:
+        return QStringLiteral("PCX");
+    case ConvertFormat::Png:
+        return QStringLiteral("PNG");
+    case ConvertFormat::Tiff:
+        return QStringLiteral("TIF");
+    }
+    return {};
+}
+
+QString convertedFileName(const QString& fileName, ConvertFormat format)
+{
+    // Only the name part is searched for the dot: a dot in a folder name must not count.
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot < 0 ? fileName + QLatin1Char('.') : fileName.left(dot + 1);
+    return stem + convertExtension(format);
+}
+
+QList<ColorChoice> allowedColors(ConvertFormat format)
+{
+    switch (format) {
+    case ConvertFormat::Bmp:
+    case ConvertFormat::Pcx:
+    case ConvertFormat::Tiff:
+        return {ColorChoice::Colors16, ColorChoice::Colors256, ColorChoice::Colors16M};
+    case ConvertFormat::Gif:
+        return {ColorChoice::Colors4, ColorChoice::Colors8, ColorChoice::Colors16,
+                ColorChoice::Colors256};
+    case ConvertFormat::Jpeg:
+        return {ColorChoice::Colors16M};
+    case ConvertFormat::Png:
+        return {ColorChoice::Colors256, ColorChoice::Colors16M};
+    }
+    return {};
+}
+
+ColorChoice defaultColors(ConvertFormat format)
+{
+    return format == ConvertFormat::Gif ? ColorChoice::Colors256 : ColorChoice::Colors16M;
+}
+
+int reductionColors(const ConvertSettings& settings)
+{
+    const bool reducing = settings.format == ConvertFormat::Bmp ||
+                          settings.format == ConvertFormat::Pcx ||
+                          settings.format == ConvertFormat::Tiff;
+    if (!reducing)
+        return 0;
+    if (settings.colors == ColorChoice::Colors16)
+        return 16;
+    if (settings.colors == ColorChoice::Colors256 && settings.format == ConvertFormat::Tiff)
+        return 256;
+    return 0;
+}
+
+SaveOptions convertSaveOptions(const ConvertSettings& settings)
+{
+    SaveOptions options; // 8 bits per sample, one sample per pixel
+    const bool trueColor = settings.colors == ColorChoice::Colors16M;
+    switch (settings.format) {
+    case ConvertFormat::Bmp:
+    case ConvertFormat::Pcx:
+    case ConvertFormat::Tiff:
+        if (trueColor)
+            options.samplesPerPixel = 3;
+        // Sixteen colours fit a 4-bit palette; storing them in 8 bits would only waste space.
+        else if (settings.colors == ColorChoice::Colors16)
+            options.bitsPerSample = 4;
+        break;
+    case ConvertFormat::Gif:
+        options.bitsPerSample = settings.colors == ColorChoice::Colors4    ? 2
+                                : settings.colors == ColorChoice::Colors8  ? 3
+                                : settings.colors == ColorChoice::Colors16 ? 4
+                                                                           : 8;
+        break;
+    case ConvertFormat::Jpeg:
+        options.samplesPerPixel = 3;
+        options.jpegQuality = settings.jpegQuality;
+        break;
+    case ConvertFormat::Png:
+        if (trueColor)
+            options.samplesPerPixel = 3;
+        break;
+    }
+    return options;
+}
+
+namespace {
+
+struct Loaded
+{
+    QImage picture;
+    QString error;
+    bool ok = false;
+};
+
+Loaded load(const QString& input)
+{
+    Loaded loaded;
+    loaded.ok = loadImage(input, loaded.picture, loaded.error);
+    return loaded;
+}
+
+QString outputPath(const QString& input, const QString& destinationFolder, ConvertFormat format)
+{
+    return AddBackslash(destinationFolder) + convertedFileName(QFileInfo(input).fileName(), format);
+}
+
+bool write(QImage picture, const QString& output, const ConvertSettings& settings, QString& error)
+{
+    if (const int colors = reductionColors(settings))
+        picture = reduceColors(picture, colors).convertToFormat(QImage::Format_RGB32);
+    return saveImage(picture, output, imageFormat(settings.format), convertSaveOptions(settings),
+                     error);
+}
+
+} // namespace
+
+bool convertFile(const QString& input, const QString& destinationFolder,
+                 const ConvertSettings& settings, QString& error)
+{
+    const Loaded loaded = load(input);
+    if (!loaded.ok) {
+        error = loaded.error;
+        return false;
+    }
+    return write(loaded.picture, outputPath(input, destinationFolder, settings.format), settings,
+                 error);
+}
+
+int convertFiles(const QStringList& inputs, const QString& destinationFolder,
+                 const ConvertSettings& settings, const ConvertCallbacks& callbacks)
+{
+    // The next file is read while the current one is written, so that two cores share
+    // the work. Messages and results stay in order, and a next file that is the current
+    // one's output is read only after it has been written, as one after the other would.
+    int failures = 0;
+    std::future<Loaded> next;
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        const QString& input = inputs[i];
+        if (callbacks.status)
+            callbacks.status(QStringLiteral(" Converting ") + input);
+        const Loaded loaded = next.valid() ? next.get() : load(input);
+        const QString output = outputPath(input, destinationFolder, settings.format);
+        if (i + 1 < inputs.size() &&
+            QFileInfo(inputs[i + 1]).absoluteFilePath() != QFileInfo(output).absoluteFilePath())
+            next = std::async(std::launch::async, load, inputs[i + 1]);
+        QString reason = loaded.error;
+        if (!loaded.ok || !write(loaded.picture, output, settings, reason)) {
+            ++failures;
+            if (callbacks.failure)
+                callbacks.failure(QStringLiteral("Unable to convert file ") + input, reason);
+        }
+    }
+    return failures;
+}
