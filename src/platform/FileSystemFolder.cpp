@@ -1,0 +1,308 @@
+#include "FileSystemFolder.h"
+
+#include "FileTypes.h"
+#include "NameOrder.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+struct LinuxDirent64
+{
+    ino64_t d_ino;
+    off64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[];
+};
+
+// Reads the directory in large batches; one id allocation per listed item.
+class FileSystemEnum : public EnumIdList
+{
+public:
+    FileSystemEnum(std::shared_ptr<FileSystemFolder> folder, int fd, std::uint32_t flags,
+                   bool readOnlyVolume)
+        : m_folder(std::move(folder)), m_fd(fd), m_flags(flags), m_readOnlyVolume(readOnlyVolume)
+    {}
+    ~FileSystemEnum() override { ::close(m_fd); }
+
+    HRESULT Next(PItemIDList& item) override
+    {
+        item = nullptr;
+        const bool folders = m_flags & SHCONTF::FOLDERS;
+        const bool files = m_flags & SHCONTF::NONFOLDERS;
+        const bool hidden = m_flags & SHCONTF::INCLUDEHIDDEN;
+        for (;;) {
+            if (m_pos >= m_end) {
+                const long read = syscall(SYS_getdents64, m_fd, m_buffer, sizeof m_buffer);
+                if (read < 0)
+                    return HResultFromErrno(errno);
+                if (read == 0)
+                    return S_FALSE;
+                m_pos = 0;
+                m_end = read;
+            }
+            const auto* entry = reinterpret_cast<const LinuxDirent64*>(m_buffer + m_pos);
+            m_pos += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+            const QByteArrayView nameView(name, qsizetype(std::strlen(name)));
+            if (!hidden && m_folder->isHiddenName(nameView))
+                continue;
+            // The entry's own type spares a stat for items that are not wanted anyway.
+            if ((entry->d_type == DT_DIR && !folders) ||
+                (entry->d_type != DT_DIR && entry->d_type != DT_LNK &&
+                 entry->d_type != DT_UNKNOWN && !files))
+                continue;
+            FileStat stat;
+            if (StatItem(m_fd, name, m_readOnlyVolume, stat) != 0)
+                continue; // gone since it was listed
+            if (stat.isFolder() ? !folders : !files)
+                continue;
+            item = MakeFileId(nameView, stat);
+            return item ? S_OK : E_OUTOFMEMORY;
+        }
+    }
+
+private:
+    std::shared_ptr<FileSystemFolder> m_folder;
+    int m_fd;
+    std::uint32_t m_flags;
+    bool m_readOnlyVolume;
+    long m_pos = 0;
+    long m_end = 0;
+    alignas(8) char m_buffer[32768];
+};
+
+bool readOnlyVolume(int fd)
+{
+    struct statvfs info;
+    return fstatvfs(fd, &info) == 0 && (info.f_flag & ST_RDONLY);
+}
+} // namespace
+
+bool IsValidFileName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0)) &&
+           name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+FileSystemFolder::FileSystemFolder(PItemIDList absIdList, QByteArray nativePath)
+    : ShellFolder(absIdList, std::move(nativePath))
+{}
+
+QByteArray FileSystemFolder::childPath(QByteArrayView name) const
+{
+    QByteArray path = nativePath();
+    if (!path.endsWith('/'))
+        path += '/';
+    return path.append(name);
+}
+
+HRESULT FileSystemFolder::EnumObjects(std::uint32_t flags, std::unique_ptr<EnumIdList>& out)
+{
+    out.reset();
+    const int fd = ::open(nativePath().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return HResultFromErrno(errno);
+    out = std::make_unique<FileSystemEnum>(
+        std::static_pointer_cast<FileSystemFolder>(shared_from_this()), fd, flags,
+        readOnlyVolume(fd));
+    return S_OK;
+}
+
+bool FileSystemFolder::isHiddenName(QByteArrayView name)
+{
+    if (name.startsWith('.'))
+        return true;
+    if (!m_hiddenNames) {
+        m_hiddenNames.emplace();
+        QFile file(QFile::decodeName(childPath(".hidden")));
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : file.readAll().split('\n'))
+                if (!line.isEmpty())
+                    m_hiddenNames->push_back(line);
+            std::sort(m_hiddenNames->begin(), m_hiddenNames->end());
+        }
+    }
+    return !m_hiddenNames->empty() &&
+           std::binary_search(m_hiddenNames->begin(), m_hiddenNames->end(), name.toByteArray());
+}
+
+bool FileSystemFolder::folderWritable()
+{
+    if (!m_writable) {
+        struct stat st;
+        struct statvfs volume;
+        m_writable =
+            ::stat(nativePath().constData(), &st) == 0 &&
+            WritableByMode(st.st_mode, st.st_uid, st.st_gid) &&
+            !(::statvfs(nativePath().constData(), &volume) == 0 && (volume.f_flag & ST_RDONLY));
+    }
+    return *m_writable;
+}
+
+HRESULT FileSystemFolder::fileAttributes(const ItemIdView& id, std::uint32_t asked,
+                                         std::uint32_t& out)
+{
+    if (asked & SFGAO::VALIDATE) {
+        FileStat now;
+        if (const int error = StatItem(AT_FDCWD, childPath(id.name).constData(), false, now))
+            return HResultFromErrno(error);
+    }
+    const FileStat& stat = id.stat;
+    out = SFGAO::FILESYSTEM | SFGAO::CANCOPY | SFGAO::CANLINK | SFGAO::HASPROPSHEET;
+    if (stat.isFolder())
+        out |= SFGAO::FOLDER | SFGAO::DROPTARGET;
+    if (stat.isFolder() && !(stat.flags & FileStat::NoSubfolders))
+        out |= SFGAO::HASSUBFOLDER;
+    if (stat.flags & FileStat::Link)
+        out |= SFGAO::LINK;
+    if (stat.flags & FileStat::ReadOnly)
+        out |= SFGAO::READONLY;
+    if ((asked & SFGAO::GHOSTED) && isHiddenName(id.name))
+        out |= SFGAO::GHOSTED;
+    if ((asked & (SFGAO::CANRENAME | SFGAO::CANMOVE | SFGAO::CANDELETE)) && folderWritable())
+        out |= SFGAO::CANRENAME | SFGAO::CANMOVE | SFGAO::CANDELETE;
+    out &= asked | SFGAO::VALIDATE;
+    return S_OK;
+}
+
+QString FileSystemFolder::fileDisplayName(const ItemIdView& id, std::uint32_t flags) const
+{
+    if ((flags & SHGDN::FORADDRESSBAR) ||
+        ((flags & SHGDN::FORPARSING) && !(flags & SHGDN::INFOLDER)))
+        return QFile::decodeName(childPath(id.name));
+    return QFile::decodeName(id.name.toByteArray());
+}
+
+HRESULT FileSystemFolder::bindChild(const ItemIdView& id, IdListPtr childAbs,
+                                    std::shared_ptr<ShellFolder>& out)
+{
+    if (id.kind != ItemKind::File)
+        return E_INVALIDARG;
+    if (!id.stat.isFolder())
+        return HResultFromErrno(ENOTDIR);
+    out = std::make_shared<FileSystemFolder>(childAbs.release(), childPath(id.name));
+    return S_OK;
+}
+
+int FileSystemFolder::compareFileItems(int column, const ItemIdView& a, const ItemIdView& b)
+{
+    int order = 0;
+    switch (column) {
+    case 1:
+        order = a.stat.size < b.stat.size ? -1 : (a.stat.size > b.stat.size ? 1 : 0);
+        break;
+    case 2:
+        order =
+            CompareNames(TypeTextOfFile(a.name, a.stat, {}), TypeTextOfFile(b.name, b.stat, {}));
+        break;
+    case 3:
+        order = a.stat.mtimeNs < b.stat.mtimeNs ? -1 : (a.stat.mtimeNs > b.stat.mtimeNs ? 1 : 0);
+        break;
+    default:
+        break;
+    }
+    if (order != 0)
+        return order;
+    if (a.stat.isFolder() != b.stat.isFolder())
+        return a.stat.isFolder() ? -1 : 1;
+    return CompareFileNames(a.name, b.name);
+}
+
+int FileSystemFolder::compareChildren(int column, const ItemIdView& a, const ItemIdView& b)
+{
+    if (a.kind != ItemKind::File || b.kind != ItemKind::File)
+        return int(a.kind) - int(b.kind);
+    return compareFileItems(column, a, b);
+}
+
+HRESULT FileSystemFolder::attributesOf(const ItemIdView& id, std::uint32_t asked,
+                                       std::uint32_t& out)
+{
+    return id.kind == ItemKind::File ? fileAttributes(id, asked, out) : E_INVALIDARG;
+}
+
+HRESULT FileSystemFolder::displayNameOf(const ItemIdView& id, std::uint32_t flags, QString& out)
+{
+    if (id.kind != ItemKind::File)
+        return E_INVALIDARG;
+    out = fileDisplayName(id, flags);
+    return S_OK;
+}
+
+QString FileSystemFolder::ownDisplayName(std::uint32_t flags) const
+{
+    if (flags & (SHGDN::FORPARSING | SHGDN::FORADDRESSBAR))
+        return path();
+    const QByteArray& own = nativePath();
+    return own == "/" ? path() : QFile::decodeName(own.mid(own.lastIndexOf('/') + 1));
+}
+
+HRESULT FileSystemFolder::ParseDisplayName(const QString& name, PItemIDList& out)
+{
+    out = nullptr;
+    if (name.startsWith(QLatin1Char('/')))
+        return E_INVALIDARG;
+    IdListPtr list(CopyIdList(nullptr, nullptr));
+    QByteArray path = nativePath();
+    for (const QString& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            return E_INVALIDARG;
+        const QByteArray bytes = QFile::encodeName(part);
+        if (!path.endsWith('/'))
+            path += '/';
+        path += bytes;
+        FileStat stat;
+        if (const int error = StatItem(AT_FDCWD, path.constData(), false, stat))
+            return HResultFromErrno(error);
+        IdListPtr one(MakeFileId(bytes, stat));
+        list.reset(ConcatIdLists(nullptr, list.get(), one.get()));
+    }
+    out = list.release();
+    return S_OK;
+}
+
+HRESULT FileSystemFolder::SetNameOf(PCItemIDList item, const QString& name, PItemIDList* newItem)
+{
+    if (newItem)
+        *newItem = nullptr;
+    ItemIdView id;
+    if (!item || !DecodeItemId(item, id) || id.kind != ItemKind::File || !IsValidFileName(name))
+        return E_INVALIDARG;
+    const QByteArray from = childPath(id.name);
+    const QByteArray newName = QFile::encodeName(name);
+    const QByteArray to = childPath(newName);
+    if (from != to) {
+        // Never replace an existing item: renaming onto another name must not lose it.
+        if (syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, to.constData(),
+                    1 /* RENAME_NOREPLACE */) != 0) {
+            if (errno != EINVAL && errno != ENOSYS)
+                return HResultFromErrno(errno);
+            struct stat st;
+            if (::lstat(to.constData(), &st) == 0)
+                return HResultFromErrno(EEXIST);
+            if (::rename(from.constData(), to.constData()) != 0)
+                return HResultFromErrno(errno);
+        }
+    }
+    if (newItem) {
+        FileStat stat;
+        if (const int error = StatItem(AT_FDCWD, to.constData(), false, stat))
+            return HResultFromErrno(error);
+        *newItem = MakeFileId(newName, stat);
+    }
+    return S_OK;
+}

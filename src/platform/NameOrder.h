@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+// The user's collation with numbers compared by value ("file2" before "file10").
+int CompareNames(const QString& a, const QString& b);
+
+// File names as the file system gives them: by collation, and bytewise between names the
+// collation finds equal, so that 0 means the same name.
+int CompareFileNames(QByteArrayView a, QByteArrayView b);

@@ -1,0 +1,152 @@
+#include "TestDir.h"
+#include "TestMain.h"
+#include "shell/ChangeHandlerThread.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+// Records the notifications posted to it.
+class Receiver : public QObject
+{
+public:
+    QList<int> fired;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Type(PTM_CHANGENOTIFY)) {
+            fired << static_cast<ChangeNotifyEvent*>(event)->slot();
+            return true;
+        }
+        return QObject::event(event);
+    }
+};
+
+class TestChangeHandler : public QObject
+{
+    Q_OBJECT
+private slots:
+    void reportsCreateRenameDelete()
+    {
+        TestDir dir;
+        Receiver receiver;
+        TChangeHandlerThread thread(&receiver);
+        int slot = -1;
+        QVERIFY(thread.AddWatch(
+            dir.path(), FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME, slot, false));
+        QCOMPARE(slot, 0);
+        dir.createFile("new.txt");
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.fired.contains(0), 1000);
+        receiver.fired.clear();
+        QVERIFY(QFile::rename(dir.path("new.txt"), dir.path("renamed.txt")));
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.fired.contains(0), 1000);
+        receiver.fired.clear();
+        QVERIFY(QFile::remove(dir.path("renamed.txt")));
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.fired.contains(0), 1000);
+    }
+
+    void filterSeparatesFilesAndFolders()
+    {
+        TestDir dir;
+        Receiver receiver;
+        TChangeHandlerThread thread(&receiver);
+        int folders = -1;
+        QVERIFY(thread.AddWatch(dir.createDir("a"), FILE_NOTIFY_CHANGE_DIR_NAME, folders, false));
+        dir.createFile("a/file.txt");
+        dir.createDir("a/sub");
+        QTRY_VERIFY_WITH_TIMEOUT(!receiver.fired.isEmpty(), 1000);
+        // One read may bring both events, but only the folder fired the slot: one event.
+        QCoreApplication::processEvents();
+        QCOMPARE(receiver.fired, QList<int>{folders});
+        receiver.fired.clear();
+        dir.createFile("a/another.txt");
+        QTest::qWait(200);
+        QCOMPARE(receiver.fired, QList<int>());
+    }
+
+    void sixtyThreeSlots()
+    {
+        TestDir dir;
+        TChangeHandlerThread thread(nullptr);
+        int slot = -1;
+        QVERIFY(!thread.AddWatch(QString(), 3, slot, false));
+        QCOMPARE(slot, -1);
+        QVERIFY(!thread.AddWatch(dir.path("missing"), 3, slot, false));
+        for (int i = 0; i < TChangeHandlerThread::SlotCount; ++i) {
+            QVERIFY(thread.AddWatch(dir.createDir(QString::number(i)), 3, slot, false));
+            QCOMPARE(slot, i);
+        }
+        QVERIFY(!thread.AddWatch(dir.createDir("64th"), 3, slot, false));
+        QCOMPARE(slot, -1);
+        thread.RemoveAllWatches();
+        QVERIFY(thread.AddWatch(dir.path("64th"), 3, slot, false));
+        QCOMPARE(slot, 0);
+    }
+
+    void removedWatchesStaySilent()
+    {
+        TestDir dir;
+        Receiver receiver;
+        TChangeHandlerThread thread(&receiver);
+        int slot = -1;
+        QVERIFY(thread.AddWatch(dir.path(), 3, slot, false));
+        thread.RemoveAllWatches();
+        QVERIFY(!thread.IsWatching(slot));
+        dir.createFile("quiet.txt");
+        QTest::qWait(200);
+        QVERIFY(receiver.fired.isEmpty());
+    }
+
+    void deletedFolderDropsItsSlot()
+    {
+        TestDir dir;
+        Receiver receiver;
+        TChangeHandlerThread thread(&receiver);
+        int slot = -1;
+        QVERIFY(thread.AddWatch(dir.createDir("doomed"), 3, slot, false));
+        QVERIFY(QDir(dir.path("doomed")).removeRecursively());
+        QTRY_VERIFY_WITH_TIMEOUT(!thread.IsWatching(slot), 1000);
+    }
+
+    void subtreeSlotWatchesRegisteredFolders()
+    {
+        TestDir dir;
+        dir.createDir("drive/expanded/deeper");
+        dir.createDir("drive/collapsed");
+        Receiver receiver;
+        TChangeHandlerThread thread(&receiver);
+        int slot = -1;
+        QVERIFY(thread.AddWatch(dir.path("drive"), FILE_NOTIFY_CHANGE_DIR_NAME, slot, true));
+        QVERIFY(thread.SetSubtreeFolders(slot, {dir.path("drive/expanded")}));
+        dir.createDir("drive/expanded/new");
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.fired.contains(slot), 1000);
+        receiver.fired.clear();
+        dir.createDir("drive/collapsed/new");
+        QTest::qWait(200);
+        QVERIFY(receiver.fired.isEmpty());
+        QVERIFY(thread.SetSubtreeFolders(slot, {dir.path("drive/collapsed")}));
+        dir.createDir("drive/expanded/other");
+        dir.createDir("drive/collapsed/other");
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.fired.contains(slot), 1000);
+        int plain = -1;
+        QVERIFY(thread.AddWatch(dir.path(), 3, plain, false));
+        QVERIFY(!thread.SetSubtreeFolders(plain, {dir.path("drive")}));
+    }
+
+    void destroyEndsAWaitingWorker()
+    {
+        Receiver receiver;
+        auto thread = std::make_unique<TChangeHandlerThread>(&receiver);
+        TestDir dir;
+        int slot = -1;
+        QVERIFY(thread->AddWatch(dir.path(), 3, slot, false));
+        QElapsedTimer timer;
+        timer.start();
+        thread.reset();
+        QVERIFY(timer.elapsed() < 2000);
+    }
+};
+
+TARNWICK_TEST_MAIN_CORE(TestChangeHandler)
+#include "tst_changehandler.moc"
