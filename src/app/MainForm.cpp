@@ -15,6 +15,7 @@
 #include "app/Unzip.h"
 #include "app/UserTools.h"
 #include "explorer/Child.h"
+#include "explorer/StatusPanels.h"
 #include "platform/ClipboardFormats.h"
 #include "settings/MainFormSettings.h"
 #include "settings/TPFormSettings.h"
@@ -38,6 +39,10 @@ TfrmMain::TfrmMain()
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName(QStringLiteral("MDIClient"));
     setCentralWidget(m_mdiArea);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* window) {
+        if (auto* child = window ? qobject_cast<TfrmChild*>(window->widget()) : nullptr)
+            child->FormActivate();
+    });
     createActions();
     createMenus();
     resize(designScaled(782, 515));
@@ -66,8 +71,9 @@ void TfrmMain::createActions()
     actTileHoriz =
         makeAction("actTileHoriz", QStringLiteral("Tile Horizontal"),
                    QStringLiteral("Tile Horizontal"), QKeySequence(QStringLiteral("Ctrl+H")));
-    actTileVert = makeAction("actTileVert", QStringLiteral("Tile Vertical"),
-                             QStringLiteral("Tile Vertical"), QKeySequence(QStringLiteral("Ctrl+R")));
+    actTileVert =
+        makeAction("actTileVert", QStringLiteral("Tile Vertical"), QStringLiteral("Tile Vertical"),
+                   QKeySequence(QStringLiteral("Ctrl+R")));
     actPaste = makeAction("actPaste", QStringLiteral("Paste"), QStringLiteral("Paste"),
                           QKeySequence(QStringLiteral("Ctrl+V")));
     actPreview = makeAction("actPreview", QStringLiteral("Preview Window"),
@@ -222,11 +228,17 @@ void TfrmMain::actNewWindowExecute()
     if (ExplorerCount() >= MaxExplorerWindows)
         return;
     setUpdatesEnabled(false);
-    auto* child = new TfrmChild;
+    auto* child = new TfrmChild(explorerOptions());
+    connect(child, &TfrmChild::becameActive, this, [this](TfrmChild* active) {
+        setActiveChild(active);
+        UpdatePasteEnabled();
+    });
     QMdiSubWindow* window = m_mdiArea->addSubWindow(child);
     window->setAttribute(Qt::WA_DeleteOnClose);
     // The sub-window goes once its explorer window has freed itself.
-    connect(child, &QObject::destroyed, this, [this, window] {
+    connect(child, &QObject::destroyed, this, [this, window, child] {
+        if (activeChild == child)
+            setActiveChild(nullptr);
         window->deleteLater();
         QTimer::singleShot(0, this, &TfrmMain::updateNewWindowEnabled);
     });
@@ -236,9 +248,35 @@ void TfrmMain::actNewWindowExecute()
         window->showNormal();
         applyArrangement(m_lastArrangement);
     }
+    child->OpenFolder(QStringLiteral("/"));
     updateNewWindowEnabled();
     rebuildWindowMenu();
     setUpdatesEnabled(true);
+}
+
+void TfrmMain::setActiveChild(TfrmChild* child)
+{
+    activeChild = child;
+    Tree1 = child ? child->Tree1 : nullptr;
+    List1 = child ? child->List1 : nullptr;
+    Combo1 = child ? child->Combo1 : nullptr;
+    lstHistory = child ? &child->lstHistory : nullptr;
+    Status1 = child ? child->Status1 : nullptr;
+}
+
+ExplorerOptions TfrmMain::explorerOptions() const
+{
+    ExplorerOptions options;
+    options.excludeFolders =
+        PFormSettings1->SettingByName(QStringLiteral("ExcludeFolders")).AsBoolean();
+    options.gridLines = PFormSettings1->SettingByName(QStringLiteral("GridLines")).AsBoolean();
+    options.font = font();
+    return options;
+}
+
+void TfrmMain::ApplyOptions(TfrmChild* child) const
+{
+    child->ApplyOptions(explorerOptions());
 }
 
 void TfrmMain::updateNewWindowEnabled()
@@ -293,9 +331,10 @@ void TfrmMain::tile(Qt::Orientation orientation)
             window->showNormal();
         const int start = length * i / count;
         const int end = length * (i + 1) / count;
-        window->setGeometry(orientation == Qt::Vertical
-                                ? QRect(area.left(), area.top() + start, area.width(), end - start)
-                                : QRect(area.left() + start, area.top(), end - start, area.height()));
+        window->setGeometry(
+            orientation == Qt::Vertical
+                ? QRect(area.left(), area.top() + start, area.width(), end - start)
+                : QRect(area.left() + start, area.top(), end - start, area.height()));
     }
 }
 
@@ -310,9 +349,8 @@ void TfrmMain::rebuildWindowMenu()
     int number = 0;
     for (QMdiSubWindow* window : windows) {
         const QString caption = QStringLiteral("&%1 %2").arg(++number).arg(window->windowTitle());
-        QAction* item = Window1->addAction(caption, this, [this, window] {
-            m_mdiArea->setActiveSubWindow(window);
-        });
+        QAction* item = Window1->addAction(
+            caption, this, [this, window] { m_mdiArea->setActiveSubWindow(window); });
         item->setCheckable(true);
         item->setChecked(window == m_mdiArea->activeSubWindow());
         m_windowListActions.append(item);
@@ -321,5 +359,6 @@ void TfrmMain::rebuildWindowMenu()
 
 void TfrmMain::UpdatePasteEnabled()
 {
-    actPaste->setEnabled(ClipboardFormats::offersShellItems(QGuiApplication::clipboard()->mimeData()));
+    actPaste->setEnabled(
+        ClipboardFormats::offersShellItems(QGuiApplication::clipboard()->mimeData()));
 }

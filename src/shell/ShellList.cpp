@@ -1,6 +1,7 @@
 #include "ShellList.h"
 
 #include "ChangeHandlerThread.h"
+#include "FileMasks.h"
 #include "IdListContainers.h"
 #include "ShellCombo.h"
 #include "ShellControlUtils.h"
@@ -54,16 +55,6 @@ QByteArray readDirectoryCols()
     return {};
 }
 
-// A file mask with the platform's rules: "*" and "?" only, any case; "*.*" is every name.
-QRegularExpression maskExpression(const QString& mask)
-{
-    if (mask == QLatin1String("*.*"))
-        return QRegularExpression(QStringLiteral(".*"));
-    QString escaped = mask;
-    escaped.replace(QLatin1Char('['), QStringLiteral("[[]"));
-    return QRegularExpression(QRegularExpression::wildcardToRegularExpression(escaped),
-                              QRegularExpression::CaseInsensitiveOption);
-}
 } // namespace
 
 TPTCustomShellList::TPTCustomShellList(QWidget* parent)
@@ -159,9 +150,7 @@ void TPTCustomShellList::SetFileFilter(const QString& filter)
         return;
     }
     m_fileFilter = filter;
-    m_masks.clear();
-    for (const QString& mask : filter.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        m_masks.append(maskExpression(mask));
+    m_masks = FileMasks(filter);
     if (m_options & ptsloAutoFill)
         FillList();
 }
@@ -339,10 +328,7 @@ bool TPTCustomShellList::MatchesFilter(const QString& name, std::uint32_t attrib
 {
     if (attributes & SFGAO::FOLDER)
         return true;
-    for (const QRegularExpression& mask : m_masks)
-        if (mask.match(name).hasMatch())
-            return true;
-    return false;
+    return MatchesAnyMask(name, m_masks);
 }
 
 void TPTCustomShellList::AfterFill()
