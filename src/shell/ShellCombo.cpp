@@ -216,7 +216,8 @@ void TPTCustomShellCombo::AddPathChain(const std::shared_ptr<ShellFolder>& folde
         std::uint32_t attributes = 0xB00B0000;
         current->GetAttributesOf(1, &rel, attributes);
         QString caption;
-        current->GetDisplayNameOf(rel, SHGDN::INFOLDER | SHGDN::FORADDRESSBAR, caption);
+        // The name alone: our folders answer the address-bar form with the full path.
+        current->GetDisplayNameOf(rel, SHGDN::INFOLDER, caption);
         IdListPtr abs(ConcatIdLists(nullptr, parentAbs.get(), rel));
         TPTImageComboItem* entry = addEntry(caption, abs.get(), i == count - 1, i + 1, attributes,
                                             current, parentAbs.get(), rel);

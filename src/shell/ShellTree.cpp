@@ -482,6 +482,8 @@ void TPTCustomShellTree::refreshNode(TPTShTreeNode* node, TPTShTreeNode*& rememb
     }
     std::unique_ptr<EnumIdList> items;
     if (SUCCEEDED(folder->EnumObjects(SHCONTF::FOLDERS, items))) {
+        // Every child is known from here on; a later expansion must not add them again.
+        node->populated = true;
         bool added = false;
         PItemIDList item = nullptr;
         while (items->Next(item) == S_OK) {
