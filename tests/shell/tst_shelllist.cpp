@@ -245,7 +245,9 @@ private slots:
         timer.start();
         dir.createFile("new.txt");
         QTRY_COMPARE_WITH_TIMEOUT(list->Count(), 2, delay + 2000);
-        QVERIFY2(timer.elapsed() >= delay - 50, qPrintable(QString::number(timer.elapsed())));
+        // Timers may fire up to 5% early.
+        QVERIFY2(timer.elapsed() >= delay * 95 / 100 - 20,
+                 qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(list->ItemData(1)->DisplayName(), QStringLiteral("new.txt"));
     }
 

@@ -225,7 +225,7 @@ private slots:
         QCOMPARE(linked.treeChanges, 1);
         QCOMPARE(linked.list.Folder().Path(), dir.path("k/first"));
         QTRY_COMPARE_WITH_TIMEOUT(linked.list.Folder().Path(), dir.path("k/second"), 2000);
-        QVERIFY(timer.elapsed() >= TPTCustomShellTree::KeyboardRestMs - 50);
+        QVERIFY(timer.elapsed() >= TPTCustomShellTree::KeyboardRestMs * 95 / 100 - 20);
         QCOMPARE(linked.listFills, 1);
         QCOMPARE(linked.combo.changes, 1);
     }
