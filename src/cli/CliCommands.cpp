@@ -1,5 +1,7 @@
 #include "CliCommands.h"
 
+#include "LsCommand.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -16,7 +18,9 @@ void printUsage(QTextStream& stream)
 
 const QList<CliCommand>& cliCommands()
 {
-    static const QList<CliCommand> commands = {};
+    static const QList<CliCommand> commands = {
+        {"ls", "[--sort=name|size|type|modified] [--desc] PATH", runLsCommand},
+    };
     return commands;
 }
 

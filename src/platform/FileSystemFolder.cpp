@@ -198,6 +198,22 @@ HRESULT FileSystemFolder::bindChild(const ItemIdView& id, IdListPtr childAbs,
     return S_OK;
 }
 
+const QString& FileSystemFolder::typeTextOf(const ItemIdView& id)
+{
+    // Folders and dangling links have types of their own, whatever their names say.
+    if (id.stat.flags & (FileStat::Folder | FileStat::Dangling)) {
+        static const QString folder = TypeTextOfFile("x", FileStat{FileStat::Folder, 0, 0}, {});
+        static const QString dangling =
+            TypeTextOfFile("x", FileStat{FileStat::Link | FileStat::Dangling, 0, 0}, {});
+        return id.stat.isFolder() ? folder : dangling;
+    }
+    const std::string_view name(id.name.data(), std::size_t(id.name.size()));
+    auto found = m_typeTexts.find(name);
+    if (found == m_typeTexts.end())
+        found = m_typeTexts.emplace(std::string(name), TypeTextOfFile(id.name, id.stat, {})).first;
+    return found->second;
+}
+
 int FileSystemFolder::compareFileItems(int column, const ItemIdView& a, const ItemIdView& b)
 {
     int order = 0;
@@ -206,8 +222,7 @@ int FileSystemFolder::compareFileItems(int column, const ItemIdView& a, const It
         order = a.stat.size < b.stat.size ? -1 : (a.stat.size > b.stat.size ? 1 : 0);
         break;
     case 2:
-        order =
-            CompareNames(TypeTextOfFile(a.name, a.stat, {}), TypeTextOfFile(b.name, b.stat, {}));
+        order = CompareNames(typeTextOf(a), typeTextOf(b));
         break;
     case 3:
         order = a.stat.mtimeNs < b.stat.mtimeNs ? -1 : (a.stat.mtimeNs > b.stat.mtimeNs ? 1 : 0);

@@ -3,6 +3,9 @@
 #include "ShellFolder.h"
 
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // A directory. Enumeration reads it with getdents64 and takes each item's snapshot with one
@@ -25,8 +28,9 @@ public:
 
     // The order of two file-system items by a column (shared by every folder that holds
     // file-system items): 0 folders first, then names; 1 size, 2 type text, 3 modified
-    // time, each then by the column-0 order. 0 only for the same name.
-    static int compareFileItems(int column, const ItemIdView& a, const ItemIdView& b);
+    // time, each then by the column-0 order. 0 only for the same name. Type texts (by name
+    // only) are kept per folder object while it sorts by type.
+    int compareFileItems(int column, const ItemIdView& a, const ItemIdView& b);
 
     // Attributes and names of a file-system item whose parent is this folder.
     HRESULT fileAttributes(const ItemIdView& id, std::uint32_t asked, std::uint32_t& out);
@@ -43,9 +47,20 @@ protected:
 
 private:
     bool folderWritable();
+    const QString& typeTextOf(const ItemIdView& id);
 
     std::optional<std::vector<QByteArray>> m_hiddenNames; // sorted
     std::optional<bool> m_writable;
+    // Type texts of names, filled while the folder sorts by type.
+    struct NameHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const
+        {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    std::unordered_map<std::string, QString, NameHash, std::equal_to<>> m_typeTexts;
 };
 
 // Whether a name may become a file name: not empty, no "/" or zero byte, not "." or "..".

@@ -13,6 +13,9 @@
 using PItemIDList = std::uint8_t*;
 using PCItemIDList = const std::uint8_t*;
 
+// The empty list (the desktop), for callers that need one without allocating.
+inline constexpr std::uint8_t EmptyIdList[2] = {0, 0};
+
 // The allocator of every ID list. Helpers take one, or nullptr for the process-wide one.
 class ShellMalloc
 {

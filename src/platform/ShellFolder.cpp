@@ -239,7 +239,7 @@ QString SHGetPathFromIDList(PCItemIDList absIdList)
 
 bool SHGetFileInfo(PCItemIDList absIdList, std::uint32_t flags, SHFileInfo& out)
 {
-    const PCItemIDList list = absIdList ? absIdList : reinterpret_cast<PCItemIDList>("\0");
+    const PCItemIDList list = absIdList ? absIdList : EmptyIdList;
     const int count = IdListCount(list);
     if (flags & SHGFI::DISPLAYNAME) {
         IdListPtr parentList(CopyIdListPrefix(nullptr, list, count - 1));

@@ -113,7 +113,10 @@ HRESULT DesktopFolder::ParseDisplayName(const QString& name, PItemIDList& out)
     IdListPtr head(ConcatIdLists(nullptr, computer.get(), drive.get()));
     FileSystemFolder driveFolder(CopyIdList(nullptr, head.get()), mountBytes);
     PItemIDList rest = nullptr;
-    const HRESULT hr = driveFolder.ParseDisplayName(path.mid(mount.size()), rest);
+    QString below = path.mid(mount.size());
+    while (below.startsWith(QLatin1Char('/')))
+        below.remove(0, 1);
+    const HRESULT hr = driveFolder.ParseDisplayName(below, rest);
     IdListPtr restList(rest);
     if (FAILED(hr))
         return hr;
@@ -151,7 +154,7 @@ HRESULT DesktopFolder::bindChild(const ItemIdView& id, IdListPtr childAbs,
 int DesktopFolder::compareChildren(int column, const ItemIdView& a, const ItemIdView& b)
 {
     if (a.kind == ItemKind::File && b.kind == ItemKind::File)
-        return FileSystemFolder::compareFileItems(column, a, b);
+        return m_files->compareFileItems(column, a, b);
     return int(a.kind) - int(b.kind);
 }
 

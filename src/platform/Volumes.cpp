@@ -5,6 +5,12 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <poll.h>
+#include <unistd.h>
+
 namespace {
 // File systems that never stand for a volume of their own.
 bool isPseudoFileSystem(const QString& type)
@@ -184,8 +190,37 @@ QList<Volume> parseMountInfo(const QByteArray& text, const VolumeProbe& probe)
     return volumes;
 }
 
+namespace {
+std::function<QList<Volume>()>& volumeSource()
+{
+    static std::function<QList<Volume>()> source;
+    return source;
+}
+} // namespace
+
+void SetVolumeSource(std::function<QList<Volume>()> source)
+{
+    volumeSource() = std::move(source);
+}
+
 QList<Volume> currentVolumes()
 {
+    if (volumeSource())
+        return volumeSource()();
+    // Lists ask the drive type of every item: the list is read again only after the kernel
+    // reports a change of the mount table (an exceptional condition on the open file; the
+    // poll that sees it also takes note of it).
+    static std::mutex lock;
+    static int watch = -1;
+    static std::optional<QList<Volume>> cached;
+    const std::lock_guard<std::mutex> guard(lock);
+    if (watch < 0)
+        watch = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (watch >= 0 && cached) {
+        pollfd changes = {watch, POLLPRI, 0};
+        if (::poll(&changes, 1, 0) == 0)
+            return *cached;
+    }
     QFile file(QStringLiteral("/proc/self/mountinfo"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -195,7 +230,8 @@ QList<Volume> currentVolumes()
     probe.labelOf = [&labels](const QString& device) {
         return labels.value(QFileInfo(device).canonicalFilePath());
     };
-    return parseMountInfo(file.readAll(), probe);
+    cached = parseMountInfo(file.readAll(), probe);
+    return *cached;
 }
 
 int volumeIndexOfPath(const QList<Volume>& volumes, const QString& path)

@@ -54,6 +54,10 @@ QString unescapeMountField(const QByteArray& field);
 // The drives of the running system.
 QList<Volume> currentVolumes();
 
+// Makes currentVolumes answer from another source (tests mount nothing); an empty function
+// goes back to /proc/self/mountinfo.
+void SetVolumeSource(std::function<QList<Volume>()> source);
+
 // The volume holding a path: the longest mount point that is the path or one of its
 // ancestors. Returns -1 when none matches (only for relative paths).
 int volumeIndexOfPath(const QList<Volume>& volumes, const QString& path);

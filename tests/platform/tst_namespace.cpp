@@ -128,6 +128,66 @@ private slots:
         }
     }
 
+    void nestedDrivesTakeTheLongestMountPoint()
+    {
+        TestDir dir;
+        const QString file = dir.createFile("outer/inner/deep/file.txt");
+        SetVolumeSource([&dir] {
+            Volume root;
+            root.mountPoint = "/";
+            Volume outer;
+            outer.mountPoint = dir.path("outer");
+            Volume inner;
+            inner.mountPoint = dir.path("outer/inner");
+            return QList<Volume>{root, outer, inner};
+        });
+        IdListPtr list = parse(file);
+        IdListPtr outerList = parse(dir.path("outer/x/../inner2"));
+        SetVolumeSource({});
+        QVERIFY(list);
+        QCOMPARE(IdListCount(list.get()), 4); // Computer, inner drive, deep, file.txt
+        ItemIdView drive;
+        QVERIFY(DecodeItemId(NextId(list.get()), drive));
+        QCOMPARE(QFile::decodeName(drive.name.toByteArray()), dir.path("outer/inner"));
+        QCOMPARE(SHGetPathFromIDList(list.get()), file);
+        QVERIFY(!outerList); // "inner2" does not exist
+    }
+
+    void displayNames_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<uint>("flags");
+        QTest::addColumn<QString>("expected");
+        const QString home = QDir::homePath();
+        QTest::newRow("home normal") << "home" << SHGDN::NORMAL << "Home";
+        QTest::newRow("home parsing") << "home" << SHGDN::FORPARSING << home;
+        QTest::newRow("computer normal") << "computer:///" << SHGDN::NORMAL << "Computer";
+        QTest::newRow("computer parsing") << "computer:///" << SHGDN::FORPARSING << "computer:///";
+        QTest::newRow("root drive") << "/" << SHGDN::INFOLDER << "/";
+        QTest::newRow("file in folder") << "file" << SHGDN::INFOLDER << "a b.txt";
+        QTest::newRow("file for parsing") << "file" << SHGDN::FORPARSING << "*/a b.txt";
+        QTest::newRow("file for parsing in folder")
+            << "file" << (SHGDN::FORPARSING | SHGDN::INFOLDER) << "a b.txt";
+        QTest::newRow("file for address bar") << "file" << SHGDN::FORADDRESSBAR << "*/a b.txt";
+    }
+    void displayNames()
+    {
+        QFETCH(QString, item);
+        QFETCH(uint, flags);
+        QFETCH(QString, expected);
+        TestDir dir;
+        const QString file = dir.createFile("a b.txt");
+        IdListPtr list;
+        if (item == "home")
+            list.reset(MakeVirtualId(ItemKind::Home));
+        else
+            list = parse(item == "file" ? file : item);
+        QVERIFY(list);
+        QString name;
+        QVERIFY(SUCCEEDED(parentOf(list.get())->GetDisplayNameOf(LastId(list.get()), flags, name)));
+        QCOMPARE(name, expected.startsWith("*/") ? dir.path(expected.mid(2)) : expected);
+    }
+
     void parseFailures_data()
     {
         QTest::addColumn<QString>("name");

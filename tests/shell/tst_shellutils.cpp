@@ -437,6 +437,61 @@ private slots:
         QCOMPARE(ShortCutFromKeyEvent(press), keys[dkCopy].shortcut);
     }
 
+    void iconIndexes()
+    {
+        TestDir dir;
+        IdListPtr folder(PathToIdList(dir.createDir("sub")));
+        IdListPtr text(PathToIdList(dir.createFile("notes.txt")));
+        const int closed = GetIconIndex(folder.get(), SHGFI::SMALLICON);
+        const int open = GetIconIndex(folder.get(), SHGFI::SMALLICON | SHGFI::OPENICON);
+        const int file = GetIconIndex(text.get(), SHGFI::SMALLICON);
+        QVERIFY(closed != open);
+        QVERIFY(file != closed);
+        QCOMPARE(GetIconIndex(text.get(), SHGFI::SMALLICON), file);
+        ShellImageList& images = GetSystemImageList(0);
+        QCOMPARE(images.iconName(closed), QString("folder"));
+        QCOMPARE(images.iconName(file), QMimeDatabase().mimeTypeForName("text/plain").iconName());
+        QVERIFY(images.overlayIndex(1) != images.overlayIndex(2));
+        QCOMPARE(images.overlayIndex(3), -1);
+        images.icon(file); // loads without a theme too
+        IdListPtr computer(GetSpecialFolderIdList(17));
+        QCOMPARE(images.iconName(GetIconIndex(computer.get(), SHGFI::SMALLICON)),
+                 QString("computer"));
+    }
+
+    void uiObjectsComeFromTheRegisteredFactory()
+    {
+        struct Marker : UiObject
+        {};
+        TestDir dir;
+        IdListPtr file(PathToIdList(dir.createFile("x.txt")));
+        std::shared_ptr<UiObject> object;
+        QCOMPARE(GetUIObjectOfIdList(file.get(), UiObjectKind::ContextMenu, object), E_NOINTERFACE);
+        QString folderPath;
+        QStringList names;
+        SetUiObjectFactory(UiObjectKind::ContextMenu,
+                           [&](const std::shared_ptr<ShellFolder>& folder,
+                               const std::vector<PCItemIDList>& items) {
+                               folderPath = folder->path();
+                               for (PCItemIDList item : items)
+                                   names << GetDisplayName(folder.get(), item, dnInFolder);
+                               return std::make_shared<Marker>();
+                           });
+        QCOMPARE(GetUIObjectOfIdList(file.get(), UiObjectKind::ContextMenu, object), S_OK);
+        QVERIFY(object);
+        QCOMPARE(folderPath, dir.path());
+        QCOMPARE(names, QStringList{"x.txt"});
+        QCOMPARE(GetUIObjectOfIdList(file.get(), UiObjectKind::DropTarget, object), E_NOINTERFACE);
+        // The desktop itself stands for its directory.
+        QVERIFY(QDir().mkpath(GetSpecialFolderPath(0)));
+        names.clear();
+        IdListPtr desktop(CopyIdList(nullptr, nullptr));
+        QCOMPARE(GetUIObjectOfIdList(desktop.get(), UiObjectKind::ContextMenu, object), S_OK);
+        QCOMPARE(names.size(), 1);
+        QCOMPARE(folderPath + "/" + names.first(), GetSpecialFolderPath(0));
+        SetUiObjectFactory(UiObjectKind::ContextMenu, {});
+    }
+
     void linkData()
     {
         TestDir dir;

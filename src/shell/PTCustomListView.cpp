@@ -1,0 +1,278 @@
+#include "PTCustomListView.h"
+
+#include "PTCustomTreeView.h"
+#include "UPTShellUtils.h"
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygon>
+
+HeaderSortLayout LayoutHeaderSection(TPTLvHeaderSortDisplayMode mode, const QRect& section,
+                                     bool rightAligned, int captionWidth, bool sortColumn)
+{
+    HeaderSortLayout layout;
+    const QRect inner = section.adjusted(2, 2, -2, -2);
+    layout.textRect = inner.adjusted(4, 0, -4, 0);
+    const int side = section.height() / 2;
+    const int top = section.top() + (section.height() - side) / 2;
+    const QRect atRight(layout.textRect.right() - side + 1, top, side, side);
+    bool placed = false;
+    switch (mode) {
+    case ptlvNone:
+        break;
+    case ptlvLeftAlign:
+        if (sortColumn && section.width() > 15) {
+            layout.arrowBox = QRect(layout.textRect.left(), top, side, side);
+            layout.textRect.setLeft(layout.arrowBox.right() + 1 + 5);
+            placed = true;
+        }
+        break;
+    case ptlvRightOfText:
+        if (!rightAligned) {
+            const int end =
+                layout.textRect.left() + std::min(captionWidth, layout.textRect.width());
+            layout.arrowBox = QRect(end + 5, top, side, side);
+            placed = true;
+        } else if (sortColumn) {
+            layout.arrowBox = atRight;
+            layout.textRect.setRight(atRight.left() - 1 - 4);
+            placed = true;
+        }
+        break;
+    case ptlvRightAlign:
+        layout.arrowBox = atRight;
+        if (sortColumn)
+            layout.textRect.setRight(atRight.left() - 1 - 4);
+        placed = true;
+        break;
+    }
+    layout.showArrow = placed && sortColumn && 2 * side < section.width();
+    return layout;
+}
+
+TPTSortHeaderView::TPTSortHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(true);
+    setSortIndicatorShown(false);
+}
+
+void TPTSortHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    if (mode == ptlvNone) {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        return;
+    }
+    painter->save();
+    const QPalette colours = palette();
+    painter->fillRect(rect.adjusted(2, 2, -2, -2), colours.button());
+    const QString caption =
+        model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+    const int alignment =
+        model() ? model()->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole).toInt()
+                : 0;
+    const Qt::Alignment horizontal = Qt::Alignment(alignment) & Qt::AlignHorizontal_Mask;
+    const bool rightAligned = horizontal & Qt::AlignRight;
+    const bool isSortColumn = logicalIndex == sortColumn;
+    const QFontMetrics metrics(font());
+    const HeaderSortLayout layout = LayoutHeaderSection(
+        mode, rect, rightAligned, metrics.horizontalAdvance(caption), isSortColumn);
+    painter->setPen(colours.color(QPalette::ButtonText));
+    painter->drawText(layout.textRect,
+                      int(horizontal ? horizontal : Qt::AlignLeft) | Qt::AlignVCenter |
+                          Qt::TextSingleLine,
+                      metrics.elidedText(caption, Qt::ElideRight, layout.textRect.width()));
+    if (layout.showArrow) {
+        const QRect box = layout.arrowBox;
+        painter->fillRect(box, colours.button());
+        const QPoint left(box.left(), sortAscending ? box.top() : box.bottom());
+        const QPoint right(box.right(), sortAscending ? box.top() : box.bottom());
+        const QPoint apex(box.center().x(), sortAscending ? box.bottom() : box.top());
+        // A raised outline: shadow on the edges facing up and left, light on the others.
+        const QColor shadow = colours.color(QPalette::Dark);
+        const QColor light = colours.color(QPalette::Light);
+        painter->setPen(shadow);
+        painter->drawLine(left, apex);
+        painter->setPen(sortAscending ? shadow : light);
+        painter->drawLine(left, right);
+        painter->setPen(light);
+        painter->drawLine(apex, right);
+    }
+    painter->restore();
+}
+
+TPTCustomListView::TPTCustomListView(QWidget* parent)
+    : QTreeView(parent), m_header(new TPTSortHeaderView(this))
+{
+    setHeader(m_header);
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setItemsExpandable(false);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setItemDelegate(new TPTCustomDrawDelegate(this, this));
+    connect(m_header, &QHeaderView::sectionMoved, this, &TPTCustomListView::RefreshHeaderFormats);
+    connect(m_header, &QHeaderView::sectionResized, this, &TPTCustomListView::RefreshHeaderFormats);
+    QCoreApplication::postEvent(this, new QEvent(QEvent::Type(PTM_HEADERFORMAT)));
+}
+
+TPTCustomListView::~TPTCustomListView() = default;
+
+void TPTCustomListView::SetHeaderSortDisplayMode(TPTLvHeaderSortDisplayMode mode)
+{
+    // Arrows need common controls above 4.69, which this platform always answers.
+    m_header->mode = ComCtlVersionMS > 0x00040045 ? mode : ptlvNone;
+    RefreshHeaderFormats();
+}
+
+void TPTCustomListView::SetSortColumn(int column)
+{
+    const int old = m_header->sortColumn;
+    m_header->sortColumn = column;
+    if (old >= 0)
+        m_header->repaintSection(old);
+    if (column >= 0)
+        m_header->repaintSection(column);
+}
+
+void TPTCustomListView::SetSortAscending(bool ascending)
+{
+    m_header->sortAscending = ascending;
+    if (m_header->sortColumn >= 0)
+        m_header->repaintSection(m_header->sortColumn);
+}
+
+void TPTCustomListView::RefreshHeaderFormats()
+{
+    m_header->viewport()->update();
+}
+
+void TPTCustomListView::SetColor(const QColor& color)
+{
+    m_color = color;
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base,
+                     color.isValid() ? color : style()->standardPalette().color(QPalette::Base));
+    setPalette(colours);
+}
+
+QPoint TPTCustomListView::IconCenter(const QModelIndex& index) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index.siblingAtColumn(0));
+    option.features |= QStyleOptionViewItem::HasDecoration;
+    option.decorationSize = iconSize().isValid()
+                                ? iconSize()
+                                : QSize(style()->pixelMetric(QStyle::PM_SmallIconSize),
+                                        style()->pixelMetric(QStyle::PM_SmallIconSize));
+    return style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, this).center();
+}
+
+std::unique_ptr<TPTCustomDraw>
+TPTCustomListView::CreateCustomDraw(TPTCustomDrawStage stage, const QStyleOptionViewItem& option,
+                                    QPainter* painter)
+{
+    return std::make_unique<TPTCustomDraw>(stage, option.font, option.palette.color(QPalette::Text),
+                                           option.palette.color(QPalette::Base), false, painter);
+}
+
+void TPTCustomListView::CustomDraw(TPTCustomDraw&, const QModelIndex&) {}
+
+TPTCustomDraw* TPTCustomListView::RunCustomDraw(TPTCustomDrawStage stage, const QModelIndex& index,
+                                                const QStyleOptionViewItem& option,
+                                                QPainter* painter)
+{
+    m_customDraw = CreateCustomDraw(stage, option, painter);
+    if (m_customDraw)
+        CustomDraw(*m_customDraw, index);
+    return m_customDraw.get();
+}
+
+void TPTCustomListView::paintEvent(QPaintEvent* event)
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    QPainter painter(viewport());
+    RunCustomDraw(cdsPrePaint, {}, option, &painter);
+    painter.end();
+    QTreeView::paintEvent(event);
+    QPainter after(viewport());
+    RunCustomDraw(cdsPostPaint, {}, option, &after);
+}
+
+void TPTCustomListView::DoItemContextMenu(const QModelIndex& item, QPoint& pos, QMenu*& menu)
+{
+    if (OnItemContextMenu)
+        OnItemContextMenu(this, item, pos, menu);
+}
+
+void TPTCustomListView::ContextMenuAt(QPoint pos)
+{
+    QMenu* menu = PopupMenu();
+    DoItemContextMenu(currentIndex(), pos, menu);
+    m_popupSuppressed = true;
+    if (menu)
+        menu->popup(viewport()->mapToGlobal(pos));
+}
+
+void TPTCustomListView::ItemMenu(QPoint pos)
+{
+    const QModelIndex focused = currentIndex();
+    const QModelIndexList selected =
+        selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+    if (focused.isValid() && !selected.isEmpty()) {
+        const bool focusedSelected =
+            selectionModel()->isRowSelected(focused.row(), focused.parent());
+        ContextMenuAt(IconCenter(focusedSelected ? focused : selected.first()));
+        return;
+    }
+    if (PopupMenu())
+        PopupMenu()->popup(viewport()->mapToGlobal(pos));
+}
+
+bool TPTCustomListView::event(QEvent* event)
+{
+    if (event->type() == QEvent::Type(PTM_HEADERFORMAT)) {
+        RefreshHeaderFormats();
+        return true;
+    }
+    return QTreeView::event(event);
+}
+
+void TPTCustomListView::keyPressEvent(QKeyEvent* event)
+{
+    if (IsContextMenuKey(*event)) {
+        event->accept();
+        ItemMenu(QPoint(0, 0));
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void TPTCustomListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        ItemMenu(event->pos()); // mouse menus arrive through the viewport
+        return;
+    }
+    const bool hasSelection = selectionModel() && selectionModel()->hasSelection();
+    if (!m_popupSuppressed && hasSelection && currentIndex().isValid())
+        ItemMenu(QPoint(0, 0));
+}
+
+void TPTCustomListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTreeView::mouseReleaseEvent(event);
+    if (event->button() == Qt::RightButton)
+        m_popupSuppressed = false;
+}
+
+void TPTCustomListView::startDrag(Qt::DropActions supportedActions)
+{
+    m_dragStarted = true;
+    QTreeView::startDrag(supportedActions);
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "CustomDraw.h"
+
+#include <QHeaderView>
+#include <QPointer>
+#include <QTreeView>
+
+#include <functional>
+#include <memory>
+
+#include <QMenu>
+
+// Where the header shows the sort arrow.
+enum TPTLvHeaderSortDisplayMode { ptlvNone, ptlvLeftAlign, ptlvRightOfText, ptlvRightAlign };
+
+// The posted event that refreshes the header's drawing (the window message of the original).
+constexpr int PTM_HEADERFORMAT = 1124;
+
+// Geometry of one header section: the caption's rectangle and the arrow's square.
+struct HeaderSortLayout
+{
+    QRect textRect;
+    QRect arrowBox;
+    bool showArrow = false;
+};
+
+// Lays out a section of `section` (header coordinates) whose caption is captionWidth pixels
+// wide. The arrow box is a square half the section's height, vertically centred; the arrow
+// shows only on the sort column, only when twice the box is narrower than the column, and
+// in left-aligned mode only for columns wider than 15 pixels.
+HeaderSortLayout LayoutHeaderSection(TPTLvHeaderSortDisplayMode mode, const QRect& section,
+                                     bool rightAligned, int captionWidth, bool sortColumn);
+
+// The header of the list: draws the captions itself unless the mode is ptlvNone, with the
+// raised triangle of the sort column (apex down when ascending).
+class TPTSortHeaderView : public QHeaderView
+{
+    Q_OBJECT
+public:
+    explicit TPTSortHeaderView(QWidget* parent);
+
+    TPTLvHeaderSortDisplayMode mode = ptlvRightOfText;
+    int sortColumn = -1;
+    bool sortAscending = false;
+
+    void repaintSection(int logicalIndex) { updateSection(logicalIndex); }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+};
+
+// The base of the shell list: a QTreeView in details form with the sort arrow header, the
+// custom-draw helper, colours, and the routing of right clicks, the menu key and Shift+F10
+// to the focused item's context menu hook.
+//
+// Context menus open at the centre of the focused item's icon when that item is selected,
+// else at the first selected item's icon; with nothing selected, PopupMenu opens at the
+// given point. Opening raises the popup-suppress flag until the right button is released.
+class TPTCustomListView : public QTreeView, public TPTCustomDrawHost
+{
+    Q_OBJECT
+public:
+    explicit TPTCustomListView(QWidget* parent = nullptr);
+    ~TPTCustomListView() override;
+
+    TPTLvHeaderSortDisplayMode HeaderSortDisplayMode() const { return m_header->mode; }
+    void SetHeaderSortDisplayMode(TPTLvHeaderSortDisplayMode mode);
+    int SortColumn() const { return m_header->sortColumn; }
+    void SetSortColumn(int column);
+    bool SortAscending() const { return m_header->sortAscending; }
+    void SetSortAscending(bool ascending);
+    // Redraws every header section (after columns were rebuilt or moved).
+    void RefreshHeaderFormats();
+
+    QMenu* PopupMenu() const { return m_popupMenu; }
+    void SetPopupMenu(QMenu* menu) { m_popupMenu = menu; }
+
+    // May change the point (viewport coordinates) and the menu of the focused item's menu.
+    std::function<void(TPTCustomListView* aSender, const QModelIndex& aItem, QPoint& aPos,
+                       QMenu*& aMenu)>
+        OnItemContextMenu;
+
+    QColor Color() const { return m_color; }
+    void SetColor(const QColor& color);
+
+    bool DragStarted() const { return m_dragStarted; }
+    void SetDragStarted(bool started) { m_dragStarted = started; }
+    bool PopupSuppressed() const { return m_popupSuppressed; }
+    TPTCustomDraw* CurrentCustomDraw() const { return m_customDraw.get(); }
+
+    // The centre of an item's icon, in viewport coordinates.
+    QPoint IconCenter(const QModelIndex& index) const;
+
+    TPTCustomDraw* RunCustomDraw(TPTCustomDrawStage stage, const QModelIndex& index,
+                                 const QStyleOptionViewItem& option, QPainter* painter) override;
+
+protected:
+    virtual std::unique_ptr<TPTCustomDraw> CreateCustomDraw(TPTCustomDrawStage stage,
+                                                            const QStyleOptionViewItem& option,
+                                                            QPainter* painter);
+    virtual void CustomDraw(TPTCustomDraw& helper, const QModelIndex& index);
+    virtual void ItemMenu(QPoint pos);
+    virtual void ContextMenuAt(QPoint pos);
+    virtual void DoItemContextMenu(const QModelIndex& item, QPoint& pos, QMenu*& menu);
+
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+
+private:
+    TPTSortHeaderView* m_header;
+    QPointer<QMenu> m_popupMenu;
+    bool m_popupSuppressed = false;
+    bool m_dragStarted = false;
+    QColor m_color;
+    std::unique_ptr<TPTCustomDraw> m_customDraw;
+};
