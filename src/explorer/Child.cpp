@@ -13,6 +13,7 @@
 #include "shell/UPTShellUtils.h"
 #include "widgets/DesignScale.h"
 
+#include "shell/PTCustomListView.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QDirIterator>
@@ -23,7 +24,6 @@
 #include <QLocale>
 #include <QSplitter>
 #include <QTimer>
-#include <QTreeView>
 
 #include <cmath>
 

@@ -3,6 +3,7 @@
 #include "ChangeHandlerThread.h"
 #include "FileMasks.h"
 #include "IdListContainers.h"
+#include "PTCustomListView.h"
 #include "ShellCombo.h"
 #include "ShellControlUtils.h"
 #include "ShellErrors.h"
@@ -21,7 +22,6 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QStackedLayout>
-#include <QTreeView>
 
 #include <unordered_map>
 
@@ -59,7 +59,7 @@ QByteArray readDirectoryCols()
 
 TPTCustomShellList::TPTCustomShellList(QWidget* parent)
     : QWidget(parent), m_model(new TPTShellListModel(this)), m_stack(new QStackedLayout(this)),
-      m_details(new QTreeView), m_icons(new QListView)
+      m_details(new TPTCustomListView), m_icons(new QListView)
 {
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_details->setModel(m_model);
@@ -69,8 +69,6 @@ TPTCustomShellList::TPTCustomShellList(QWidget* parent)
     m_details->setAllColumnsShowFocus(true);
     m_details->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_details->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_details->header()->setSectionsClickable(true);
-    m_details->header()->setSortIndicatorShown(true);
     m_details->header()->setStretchLastSection(false);
     m_details->header()->setContextMenuPolicy(Qt::CustomContextMenu);
     m_icons->setModel(m_model);
@@ -386,12 +384,8 @@ void TPTCustomShellList::SetupColumns()
 
 void TPTCustomShellList::SetSort(int key)
 {
-    QHeaderView* header = m_details->header();
-    if (key == 0)
-        header->setSortIndicator(-1, Qt::AscendingOrder);
-    else
-        header->setSortIndicator(std::abs(key) - 1,
-                                 key > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    m_details->SetSortColumn(std::abs(key) - 1);
+    m_details->SetSortAscending(key >= 0);
     m_sortSet = true;
     if (key != m_sortKey) {
         m_sortKey = key;

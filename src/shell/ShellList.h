@@ -15,10 +15,10 @@ class QAbstractItemView;
 class QItemSelection;
 class QListView;
 class QStackedLayout;
-class QTreeView;
 class ShellFolder;
 class ShellDetails;
 class TChangeHandlerThread;
+class TPTCustomListView;
 class TPTCustomShellCombo;
 class TPTCustomShellTree;
 class TPTShTreeData;
@@ -43,8 +43,9 @@ using TPTShellListOptions = quint16;
 constexpr TPTShellListOptions DefaultShellListOptions = 0x1E9B;
 
 // The contents of one shell folder in four view styles over one model: large icons, small
-// icons and list in a QListView, details in a QTreeView; both views share the model and the
-// selection, and the one not in use is hidden. It fills itself from the namespace, sorts by
+// icons and list in a QListView, details in the list view base (sort arrow header, context
+// menu routing); both views share the model and the selection, and the one not in use is
+// hidden. It fills itself from the namespace, sorts by
 // any column through the folder's own order, filters files by masks, and follows the disk
 // through change notification. Linked to a tree or a combo, it shows their folder.
 class TPTCustomShellList : public QWidget
@@ -94,7 +95,7 @@ public:
     PCItemIDList FolderIdList() const { return m_folderIdList; }
     TPTShellListModel* Model() const { return m_model; }
     QAbstractItemView* CurrentView() const;
-    QTreeView* DetailsView() const { return m_details; }
+    TPTCustomListView* DetailsView() const { return m_details; }
     QListView* IconView() const { return m_icons; }
     int ColumnWidth(int column) const;
     void SetColumnWidth(int column, int width);
@@ -153,7 +154,7 @@ private:
 
     TPTShellListModel* m_model;
     QStackedLayout* m_stack;
-    QTreeView* m_details;
+    TPTCustomListView* m_details;
     QListView* m_icons;
     TViewStyle m_viewStyle = vsReport;
     bool m_gridLines = false;

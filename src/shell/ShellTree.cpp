@@ -29,7 +29,7 @@ int compareNodes(TPTShTreeNode* a, TPTShTreeNode* b)
 } // namespace
 
 TPTCustomShellTree::TPTCustomShellTree(QWidget* parent)
-    : QTreeView(parent), m_model(new TPTShellTreeModel(this))
+    : TPTCustomTreeView(parent), m_model(new TPTShellTreeModel(this))
 {
     setModel(m_model);
     setHeaderHidden(true);
@@ -345,7 +345,7 @@ void TPTCustomShellTree::SelectFolder(PCItemIDList absIdList)
 
 void TPTCustomShellTree::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    QTreeView::currentChanged(current, previous);
+    TPTCustomTreeView::currentChanged(current, previous);
     TPTShTreeData* data = NodeData(current);
     if (m_changeCount > 0) {
         if (data)
@@ -571,7 +571,7 @@ void TPTCustomShellTree::updateWatchedFolders()
 void TPTCustomShellTree::mousePressEvent(QMouseEvent* event)
 {
     m_immediate = true;
-    Guarded([&] { QTreeView::mousePressEvent(event); });
+    Guarded([&] { TPTCustomTreeView::mousePressEvent(event); });
 }
 
 void TPTCustomShellTree::keyPressEvent(QKeyEvent* event)
@@ -583,12 +583,12 @@ void TPTCustomShellTree::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
-    Guarded([&] { QTreeView::keyPressEvent(event); });
+    Guarded([&] { TPTCustomTreeView::keyPressEvent(event); });
 }
 
 void TPTCustomShellTree::focusInEvent(QFocusEvent* event)
 {
-    QTreeView::focusInEvent(event);
+    TPTCustomTreeView::focusInEvent(event);
     if (OnEnter)
         OnEnter(this);
 }
@@ -609,5 +609,5 @@ bool TPTCustomShellTree::event(QEvent* event)
             Guarded([this] { FillTree(); });
         return true;
     }
-    return QTreeView::event(event);
+    return TPTCustomTreeView::event(event);
 }

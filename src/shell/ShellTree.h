@@ -1,12 +1,12 @@
 #pragma once
 
+#include "PTCustomTreeView.h"
 #include "ShellLocator.h"
 #include "ShellTreeModel.h"
 
 #include "platform/ShellTypes.h"
 
 #include <QTimer>
-#include <QTreeView>
 
 #include <functional>
 #include <map>
@@ -37,7 +37,7 @@ constexpr TPTShellTreeOptions DefaultShellTreeOptions = 0x3BB;
 // folder, selects it when it changes, and passes its selection on to a linked list and combo
 // (keyboard selections only once they rest). It re-synchronises with the disk through
 // watches of the drives' expanded folders, keeping the expansion and the selection.
-class TPTCustomShellTree : public QTreeView
+class TPTCustomShellTree : public TPTCustomTreeView
 {
     Q_OBJECT
 public:

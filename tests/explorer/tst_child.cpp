@@ -6,11 +6,11 @@
 #include "shell/ShellListData.h"
 #include "shell/ShellTree.h"
 
+#include "shell/PTCustomListView.h"
 #include <QAction>
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QSignalSpy>
-#include <QTreeView>
 
 namespace {
 QStringList names(TPTCustomShellList& list)

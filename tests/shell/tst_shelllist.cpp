@@ -1,6 +1,7 @@
 #include "TestDir.h"
 #include "TestMain.h"
 #include "platform/SilentAbort.h"
+#include "shell/PTCustomListView.h"
 #include "shell/ShellList.h"
 #include "shell/ShellListData.h"
 
@@ -90,11 +91,11 @@ private slots:
         QHeaderView* header = list.DetailsView()->header();
         emit header->sectionClicked(1);
         QCOMPARE(list.SortKey(), 2);
-        QCOMPARE(header->sortIndicatorSection(), 1);
-        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(list.DetailsView()->SortColumn(), 1);
+        QVERIFY(list.DetailsView()->SortAscending());
         emit header->sectionClicked(1);
         QCOMPARE(list.SortKey(), -2);
-        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QVERIFY(!list.DetailsView()->SortAscending());
         QCOMPARE(names(list), QStringList({"b.txt", "c.txt", "a.txt"}));
         // A handler that sorts takes over the click.
         list.OnColumnClick = [](TPTCustomShellList* sender, int) {
