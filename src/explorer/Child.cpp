@@ -171,6 +171,12 @@ void TfrmChild::FormActivate()
     UpdateCaption();
     emit becameActive(this);
     chkUserTreeChange->setChecked(true);
+    // The main window's View menu and toolbar show this window's view style.
+    static const char* const styleCommands[] = {"actLargeIcons", "actSmallIcons", "actList",
+                                                "actDetails"};
+    if (QAction* command =
+            window()->findChild<QAction*>(QLatin1String(styleCommands[List1->ViewStyle()])))
+        command->trigger();
 }
 
 void TfrmChild::resizeEvent(QResizeEvent* event)

@@ -255,3 +255,10 @@ void TPTCustomShellCombo::focusInEvent(QFocusEvent* event)
     if (OnEnter)
         OnEnter(this);
 }
+
+void TPTCustomShellCombo::showEvent(QShowEvent* event)
+{
+    TPTCustomImageCombo::showEvent(event);
+    if (ItemCount() == 0 && (m_options & ptscoAutofill))
+        Guarded([this] { FillCombo(); });
+}

@@ -74,6 +74,7 @@ protected:
     void AddLevel(const std::shared_ptr<ShellFolder>& folder, PCItemIDList parentAbsIdList,
                   TPTIdListArray& target, int level);
     void focusInEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void AddPathChain(const std::shared_ptr<ShellFolder>& folder, PCItemIDList matchedAbsIdList,

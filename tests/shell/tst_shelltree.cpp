@@ -150,6 +150,23 @@ private slots:
         QCOMPARE(childTexts(tree, tree.SelectedNode()), QStringList({"New Folder"}));
     }
 
+    void showsNewFoldersOfExpandedFolders()
+    {
+        TestDir dir;
+        dir.createDir("w/old");
+        TPTShellTree tree;
+        tree.FillTree();
+        tree.SetCurrentPath(dir.path("w"));
+        tree.ExpandNode(tree.SelectedNode());
+        tree.show();
+        tree.setFocus();
+        QCOMPARE(childTexts(tree, tree.SelectedNode()), QStringList({"old"}));
+        dir.createDir("w/fresh");
+        QTRY_COMPARE_WITH_TIMEOUT(childTexts(tree, tree.SelectedNode()),
+                                  QStringList({"fresh", "old"}), 4000);
+        QCOMPARE(tree.SelectedPath(), dir.path("w"));
+    }
+
     void addItemRefusesNodes()
     {
         TestDir dir;
