@@ -276,8 +276,10 @@ void TPTCustomShellList::EnumerateFolder(const std::shared_ptr<ShellFolder>& fol
         else
             ShellFree(candidate);
     }
+    // Sorted before the view sees them: nothing to move afterwards.
+    if (const TPTShellListModel::Compare compare = SortCompare())
+        TPTShellListModel::sortItems(accepted, compare);
     m_model->reset(std::move(accepted), {});
-    Resort();
     if (m_model->count() > 0)
         m_details->selectionModel()->setCurrentIndex(m_model->index(0, 0),
                                                      QItemSelectionModel::NoUpdate);
@@ -393,29 +395,33 @@ void TPTCustomShellList::SetSort(int key)
     }
 }
 
-void TPTCustomShellList::Resort()
+TPTShellListModel::Compare TPTCustomShellList::SortCompare()
 {
     const int key = m_sortKey;
-    if (key == 0) {
-        m_model->sort([this](TPTShListData* a, TPTShListData* b) {
+    if (key == 0)
+        return [this](TPTShListData* a, TPTShListData* b) {
             int order = 0;
             if (OnCompare)
                 OnCompare(this, a, b, order);
             else
                 order = a->DisplayName().compare(b->DisplayName());
             return order;
-        });
-        return;
-    }
+        };
     ShellFolder* folder = m_shellFolder.get();
     if (!folder)
-        return;
+        return {};
     const int column = std::abs(key) - 1;
     const int sign = key < 0 ? -1 : 1;
-    m_model->sort([folder, column, sign](TPTShListData* a, TPTShListData* b) {
+    return [folder, column, sign](TPTShListData* a, TPTShListData* b) {
         const HRESULT hr = folder->CompareIDs(column, a->RelIdList(), b->RelIdList());
         return FAILED(hr) ? 0 : sign * ShortFromResult(hr);
-    });
+    };
+}
+
+void TPTCustomShellList::Resort()
+{
+    if (const TPTShellListModel::Compare compare = SortCompare())
+        m_model->sort(compare);
 }
 
 void TPTCustomShellList::ColumnClick(int column)
@@ -610,11 +616,12 @@ void TPTCustomShellList::selectionChanged(const QItemSelection& selected,
 {
     if (!OnSelectItem)
         return;
+    const int count = m_model->count();
     for (const QItemSelectionRange& range : deselected)
-        for (int row = range.top(); row <= range.bottom(); ++row)
+        for (int row = range.top(); row <= range.bottom() && row < count; ++row)
             OnSelectItem(this, row, false);
     for (const QItemSelectionRange& range : selected)
-        for (int row = range.top(); row <= range.bottom(); ++row)
+        for (int row = range.top(); row <= range.bottom() && row < count; ++row)
             OnSelectItem(this, row, true);
 }
 

@@ -144,6 +144,7 @@ private:
     void SetupColumns();
     void WatchFolder();
     void StopWatching();
+    TPTShellListModel::Compare SortCompare();
     void Resort();
     void ColumnClick(int column);
     void refreshTimerFired();

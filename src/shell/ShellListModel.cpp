@@ -138,7 +138,13 @@ void TPTShellListModel::remove(std::vector<int> rows, const DeleteNotice& notice
     }
 }
 
-void TPTShellListModel::sort(const std::function<int(TPTShListData*, TPTShListData*)>& compare)
+void TPTShellListModel::sortItems(Items& items, const Compare& compare)
+{
+    std::stable_sort(items.begin(), items.end(),
+                     [&](const auto& a, const auto& b) { return compare(a.get(), b.get()) < 0; });
+}
+
+void TPTShellListModel::sort(const Compare& compare)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList persistent = persistentIndexList();
@@ -147,8 +153,7 @@ void TPTShellListModel::sort(const std::function<int(TPTShListData*, TPTShListDa
     for (const QModelIndex& index : persistent)
         persistentData.push_back(item(index.row()));
 
-    std::stable_sort(m_items.begin(), m_items.end(),
-                     [&](const auto& a, const auto& b) { return compare(a.get(), b.get()) < 0; });
+    sortItems(m_items, compare);
 
     if (!persistent.isEmpty()) {
         std::unordered_map<const TPTShListData*, int> rows;

@@ -20,6 +20,7 @@ public:
         int format = 0; // LVCFMT_LEFT, LVCFMT_RIGHT or LVCFMT_CENTER
     };
     using Items = std::vector<std::unique_ptr<TPTShListData>>;
+    using Compare = std::function<int(TPTShListData*, TPTShListData*)>;
     // Called for each row about to go, with its data (freed right after).
     using DeleteNotice = std::function<void(int row, TPTShListData* data)>;
 
@@ -46,7 +47,9 @@ public:
     // Removes rows (any order, no duplicates).
     void remove(std::vector<int> rows, const DeleteNotice& notice);
     // Reorders the rows by a three-way comparison; stable, so equal rows keep their order.
-    void sort(const std::function<int(TPTShListData*, TPTShListData*)>& compare);
+    void sort(const Compare& compare);
+    // Orders items not yet in a model the same way.
+    static void sortItems(Items& items, const Compare& compare);
     // Repaints one row after its data changed.
     void rowChanged(int row);
 
