@@ -23,8 +23,6 @@
 #include <QListView>
 #include <QStackedLayout>
 
-#include <unordered_map>
-
 namespace {
 constexpr int PTM_AUTOFILL = 1127;
 
@@ -448,14 +446,22 @@ void TPTCustomShellList::RefreshList()
         OnFillStart(this);
     BeforeFill();
 
-    TPTPidlList old;
-    old.SetCapacity(m_model->count());
+    // The items shown, in bytewise order of their ids, each matched at most once. An item
+    // whose id changed in any byte counts as removed and added.
+    struct Shown
+    {
+        PCItemIDList id;
+        int row;
+        bool matched;
+    };
+    std::vector<Shown> old;
+    old.reserve(std::size_t(m_model->count()));
     for (int row = 0; row < m_model->count(); ++row)
-        old.AddObject(const_cast<PItemIDList>(m_model->item(row)->RelIdList()), m_model->item(row));
-    if (m_folder.Path().isEmpty())
-        old.SetShellFolder(m_shellFolder.get());
-    old.SetDuplicates(TPTPidlList::dupAccept);
-    old.Sort();
+        old.push_back({m_model->item(row)->RelIdList(), row, false});
+    const auto before = [](const Shown& a, const Shown& b) {
+        return CompareIdListBytes(a.id, b.id) < 0;
+    };
+    std::sort(old.begin(), old.end(), before);
 
     TPTPidlList fresh;
     fresh.SetMalloc(SHGetMalloc());
@@ -469,21 +475,20 @@ void TPTCustomShellList::RefreshList()
             fresh.Add(item);
     }
     for (int i = fresh.Count() - 1; i >= 0; --i) {
-        const int found = old.IndexOf(fresh.IdLists(i));
-        if (found >= 0) {
-            old.Delete(found);
+        const Shown probe{fresh.IdLists(i), -1, false};
+        auto found = std::lower_bound(old.begin(), old.end(), probe, before);
+        while (found != old.end() && found->matched && !before(probe, *found))
+            ++found;
+        if (found != old.end() && !before(probe, *found)) {
+            found->matched = true;
             fresh.Delete(i);
         }
     }
 
-    std::unordered_map<const void*, int> rows;
-    rows.reserve(std::size_t(m_model->count()));
-    for (int row = 0; row < m_model->count(); ++row)
-        rows.emplace(m_model->item(row), row);
     std::vector<int> gone;
-    for (int i = 0; i < old.Count(); ++i)
-        gone.push_back(rows[old.Objects(i)]);
-    old.Clear();
+    for (const Shown& shown : old)
+        if (!shown.matched)
+            gone.push_back(shown.row);
     m_model->remove(std::move(gone),
                     [this](int row, TPTShListData* data) { deleteNotice(row, data); });
 
@@ -770,7 +775,7 @@ bool TPTCustomShellList::event(QEvent* event)
         return true;
     }
     if (event->type() == QEvent::Type(PTM_AUTOFILL)) {
-        if (m_model->count() == 0 && !m_shellFolder)
+        if ((m_options & ptsloAutoFill) && m_model->count() == 0 && !m_shellFolder)
             Guarded([this] { FillList(); });
         return true;
     }

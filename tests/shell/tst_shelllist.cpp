@@ -308,6 +308,19 @@ private slots:
         QCOMPARE(list.IconView()->flow(), QListView::TopToBottom);
     }
 
+    void listsTheDesktop()
+    {
+        TPTShellList list;
+        list.Folder().SetIdList(nullptr);
+        list.FillList();
+        QVERIFY(list.Count() >= 4);
+        QCOMPARE(list.ItemData(0)->DisplayName(), QStringLiteral("Home"));
+        for (int row = 0; row < list.Count(); ++row)
+            QVERIFY(!list.Model()->data(list.Model()->index(row, 0), Qt::DisplayRole)
+                         .toString()
+                         .isEmpty());
+    }
+
     void virtualFoldersUseTheirOwnColumns()
     {
         TPTShellList list;
