@@ -152,7 +152,10 @@ HRESULT SHBindToFolder(PCItemIDList absIdList, std::shared_ptr<ShellFolder>& out
 
 QString DesktopDirectory()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    // Looking it up reads the user's folder settings; every bind from the desktop needs it.
+    static const QString desktop =
+        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return desktop;
 }
 
 QString SendToDirectory()

@@ -141,7 +141,8 @@ HRESULT SHGetSpecialFolderLocation(int csidl, PItemIDList& out);
 QString SHGetPathFromIDList(PCItemIDList absIdList);
 QByteArray NativePathFromIdList(PCItemIDList absIdList);
 
-// The desktop directory (its file-system path) and the folder for Send To items.
+// The desktop directory (its file-system path, looked up once per process) and the folder
+// for Send To items.
 QString DesktopDirectory();
 QString SendToDirectory();
 

@@ -15,7 +15,7 @@ class QObject;
 constexpr quint32 FILE_NOTIFY_CHANGE_FILE_NAME = 1;
 constexpr quint32 FILE_NOTIFY_CHANGE_DIR_NAME = 2;
 
-// The event a watch posts to its control (the window message number of the original).
+// The event type a watch posts to its control (WM_USER + 101).
 constexpr int PTM_CHANGENOTIFY = 1125;
 
 class ChangeNotifyEvent : public QEvent

@@ -14,7 +14,7 @@
 // Where the header shows the sort arrow.
 enum TPTLvHeaderSortDisplayMode { ptlvNone, ptlvLeftAlign, ptlvRightOfText, ptlvRightAlign };
 
-// The posted event that refreshes the header's drawing (the window message of the original).
+// The posted event type that refreshes the header's drawing (WM_USER + 100).
 constexpr int PTM_HEADERFORMAT = 1124;
 
 // Geometry of one header section: the caption's rectangle and the arrow's square.

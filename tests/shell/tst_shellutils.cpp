@@ -387,6 +387,18 @@ private slots:
         SetShellWarningHandler({});
     }
 
+    void fileTimeToLocalDateTime()
+    {
+        // 2000-01-02 12:00 UTC in 100 ns steps since 1601.
+        const quint64 fileTime = (quint64(946814400) + 11644473600ULL) * 10000000ULL;
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(946814400, Qt::UTC).toLocalTime();
+        const double expected = double(QDate(1899, 12, 30).daysTo(local.date())) +
+                                local.time().msecsSinceStartOfDay() / 86400000.0;
+        QCOMPARE(FileTimeToLocalDateTime(fileTime), expected);
+        QVERIFY(FileTimeToLocalDateTime(fileTime) > 36527.0 &&
+                FileTimeToLocalDateTime(fileTime) < 36529.0);
+    }
+
     void sizeAndDateTexts()
     {
         TestDir dir;
