@@ -71,9 +71,8 @@ void TfrmMain::createActions()
     actTileHoriz =
         makeAction("actTileHoriz", QStringLiteral("Tile Horizontal"),
                    QStringLiteral("Tile Horizontal"), QKeySequence(QStringLiteral("Ctrl+H")));
-    actTileVert =
-        makeAction("actTileVert", QStringLiteral("Tile Vertical"), QStringLiteral("Tile Vertical"),
-                   QKeySequence(QStringLiteral("Ctrl+R")));
+    actTileVert = makeAction("actTileVert", QStringLiteral("Tile Vertical"),
+                             QStringLiteral("Tile Vertical"), QKeySequence(QStringLiteral("Ctrl+R")));
     actPaste = makeAction("actPaste", QStringLiteral("Paste"), QStringLiteral("Paste"),
                           QKeySequence(QStringLiteral("Ctrl+V")));
     actPreview = makeAction("actPreview", QStringLiteral("Preview Window"),
@@ -331,10 +330,9 @@ void TfrmMain::tile(Qt::Orientation orientation)
             window->showNormal();
         const int start = length * i / count;
         const int end = length * (i + 1) / count;
-        window->setGeometry(
-            orientation == Qt::Vertical
-                ? QRect(area.left(), area.top() + start, area.width(), end - start)
-                : QRect(area.left() + start, area.top(), end - start, area.height()));
+        window->setGeometry(orientation == Qt::Vertical
+                                ? QRect(area.left(), area.top() + start, area.width(), end - start)
+                                : QRect(area.left() + start, area.top(), end - start, area.height()));
     }
 }
 
@@ -349,8 +347,9 @@ void TfrmMain::rebuildWindowMenu()
     int number = 0;
     for (QMdiSubWindow* window : windows) {
         const QString caption = QStringLiteral("&%1 %2").arg(++number).arg(window->windowTitle());
-        QAction* item = Window1->addAction(
-            caption, this, [this, window] { m_mdiArea->setActiveSubWindow(window); });
+        QAction* item = Window1->addAction(caption, this, [this, window] {
+            m_mdiArea->setActiveSubWindow(window);
+        });
         item->setCheckable(true);
         item->setChecked(window == m_mdiArea->activeSubWindow());
         m_windowListActions.append(item);
@@ -359,6 +358,5 @@ void TfrmMain::rebuildWindowMenu()
 
 void TfrmMain::UpdatePasteEnabled()
 {
-    actPaste->setEnabled(
-        ClipboardFormats::offersShellItems(QGuiApplication::clipboard()->mimeData()));
+    actPaste->setEnabled(ClipboardFormats::offersShellItems(QGuiApplication::clipboard()->mimeData()));
 }
