@@ -15,6 +15,7 @@
 #include "app/Unzip.h"
 #include "app/UserTools.h"
 #include "explorer/Child.h"
+#include "explorer/StatusPanels.h"
 #include "platform/ClipboardFormats.h"
 #include "settings/MainFormSettings.h"
 #include "settings/TPFormSettings.h"
@@ -38,6 +39,10 @@ TfrmMain::TfrmMain()
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName(QStringLiteral("MDIClient"));
     setCentralWidget(m_mdiArea);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* window) {
+        if (auto* child = window ? qobject_cast<TfrmChild*>(window->widget()) : nullptr)
+            child->FormActivate();
+    });
     createActions();
     createMenus();
     resize(designScaled(782, 515));
@@ -45,7 +50,13 @@ TfrmMain::TfrmMain()
     FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // The explorer windows go with the frame's widgets, after this object stopped being a
+    // TfrmMain: their destruction notices must not reach it.
+    for (TfrmChild* child : explorerWindows())
+        disconnect(child, nullptr, this, nullptr);
+}
 
 void TfrmMain::setSplash(TfrmSplash* splash)
 {
@@ -227,11 +238,17 @@ void TfrmMain::actNewWindowExecute()
     if (ExplorerCount() >= MaxExplorerWindows)
         return;
     setUpdatesEnabled(false);
-    auto* child = new TfrmChild;
+    auto* child = new TfrmChild(explorerOptions());
+    connect(child, &TfrmChild::becameActive, this, [this](TfrmChild* active) {
+        setActiveChild(active);
+        UpdatePasteEnabled();
+    });
     QMdiSubWindow* window = m_mdiArea->addSubWindow(child);
     window->setAttribute(Qt::WA_DeleteOnClose);
     // The sub-window goes once its explorer window has freed itself.
-    connect(child, &QObject::destroyed, this, [this, window] {
+    connect(child, &QObject::destroyed, this, [this, window, child] {
+        if (activeChild == child)
+            setActiveChild(nullptr);
         window->deleteLater();
         QTimer::singleShot(0, this, &TfrmMain::updateNewWindowEnabled);
     });
@@ -241,9 +258,35 @@ void TfrmMain::actNewWindowExecute()
         window->showNormal();
         applyArrangement(m_lastArrangement);
     }
+    child->OpenFolder(QStringLiteral("/"));
     updateNewWindowEnabled();
     rebuildWindowMenu();
     setUpdatesEnabled(true);
+}
+
+void TfrmMain::setActiveChild(TfrmChild* child)
+{
+    activeChild = child;
+    Tree1 = child ? child->Tree1 : nullptr;
+    List1 = child ? child->List1 : nullptr;
+    Combo1 = child ? child->Combo1 : nullptr;
+    lstHistory = child ? &child->lstHistory : nullptr;
+    Status1 = child ? child->Status1 : nullptr;
+}
+
+ExplorerOptions TfrmMain::explorerOptions() const
+{
+    ExplorerOptions options;
+    options.excludeFolders =
+        PFormSettings1->SettingByName(QStringLiteral("ExcludeFolders")).AsBoolean();
+    options.gridLines = PFormSettings1->SettingByName(QStringLiteral("GridLines")).AsBoolean();
+    options.font = font();
+    return options;
+}
+
+void TfrmMain::ApplyOptions(TfrmChild* child) const
+{
+    child->ApplyOptions(explorerOptions());
 }
 
 void TfrmMain::updateNewWindowEnabled()

@@ -7,7 +7,13 @@ class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class NavigationHistory;
 class TfrmChild;
+class TPTShellCombo;
+class TPTShellList;
+class TPTShellTree;
+class TStatusPanels;
+struct ExplorerOptions;
 class TfrmSplash;
 class TPFormSettings;
 class TfrmFileFilters;
@@ -51,6 +57,17 @@ public:
     void actTileHorizExecute();
     void actTileVertExecute();
     void UpdatePasteEnabled();
+    // What the options say every explorer window shows, and taking it into one window.
+    ExplorerOptions explorerOptions() const;
+    void ApplyOptions(TfrmChild* child) const;
+
+    // The active explorer window's parts; nullptr while no explorer window is open.
+    TfrmChild* activeChild = nullptr;
+    TPTShellTree* Tree1 = nullptr;
+    TPTShellList* List1 = nullptr;
+    TPTShellCombo* Combo1 = nullptr;
+    NavigationHistory* lstHistory = nullptr;
+    TStatusPanels* Status1 = nullptr;
     void DefaultPreviewLimit();
 
     // The error filter installed when the window is first shown.
@@ -99,6 +116,7 @@ private:
     void tile(Qt::Orientation orientation);
     void updateNewWindowEnabled();
     void rebuildWindowMenu();
+    void setActiveChild(TfrmChild* child);
 
     QMdiArea* m_mdiArea = nullptr;
     TPFormSettings* PFormSettings1 = nullptr;

@@ -1,0 +1,196 @@
+// A shell list in details view, offscreen, on a folder of 100,000 files: the fill from
+// FillList to OnFillComplete against `ls -lU` of the same folder, sorting by each column
+// against std::sort of the names with the collator, an incremental refresh after one file
+// was added against a full fill, and the memory held per item.
+
+#include "explorer/Child.h"
+#include "shell/PTCustomListView.h"
+#include "shell/ShellList.h"
+#include "shell/ShellListData.h"
+#include "support/BenchProcess.h"
+
+#include <QApplication>
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
+namespace {
+constexpr int ItemCount = 100000;
+constexpr int Runs = 5;
+
+QString prepareFolder()
+{
+    const QString folder =
+        QDir::tempPath() + QStringLiteral("/tarnwick-bench-list-fill-%1").arg(ItemCount);
+    QDir(folder).remove(QStringLiteral("added.txt"));
+    if (QDir(folder).entryList(QDir::Files).size() == ItemCount)
+        return folder;
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    for (int i = 0; i < ItemCount; ++i) {
+        const QByteArray name =
+            QFile::encodeName(folder) + "/file" + QByteArray::number(i) + ".txt";
+        const int fd = ::open(name.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        if (fd < 0)
+            return {};
+        const QByteArray data(i % 512, 'x');
+        const bool written = ::write(fd, data.constData(), std::size_t(data.size())) == data.size();
+        ::close(fd);
+        if (!written)
+            return {};
+    }
+    return folder;
+}
+
+double timeLs(const QString& folder)
+{
+    QProcess ls;
+    ls.setStandardOutputFile(QProcess::nullDevice());
+    const qint64 start = bench::monotonicNanoseconds();
+    ls.start(QStringLiteral("ls"), {QStringLiteral("-lU"), folder});
+    ls.waitForFinished(-1);
+    return double(bench::monotonicNanoseconds() - start) / 1e6;
+}
+
+double elapsedMs(qint64 start)
+{
+    return double(bench::monotonicNanoseconds() - start) / 1e6;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString folder = prepareFolder();
+    if (folder.isEmpty()) {
+        std::fprintf(stderr, "list_fill: cannot create the test folder\n");
+        return 1;
+    }
+
+    malloc_trim(0);
+    const std::size_t before = mallinfo2().uordblks;
+    auto* list = new TPTShellList;
+    list->SetOptions(list->Options() & ~(ptsloAutoFill | ptsloDynamicRefresh));
+    list->resize(900, 700);
+    list->show();
+    QCoreApplication::processEvents();
+    qint64 fillStart = 0;
+    double lastFill = 0;
+    list->OnFillStart = [&](TPTCustomShellList*) {
+        fillStart = bench::monotonicNanoseconds();
+    };
+    list->OnFillComplete = [&](TPTCustomShellList*) {
+        lastFill = elapsedMs(fillStart);
+    };
+    list->Folder().SetPath(folder);
+    QCoreApplication::processEvents();
+    const std::size_t held = mallinfo2().uordblks - before;
+    std::printf("list_fill: %d items in %s\n", list->Count(), qPrintable(folder));
+    std::printf("memory held per item (data, ids, model and view): %.1f bytes (goal: under 400)\n",
+                double(held) / double(std::max(list->Count(), 1)));
+
+    // The fill, and the first paint of the view after it.
+    timeLs(folder);
+    std::vector<double> fills, lsTimes, paints;
+    for (int run = 0; run < Runs; ++run) {
+        lsTimes.push_back(timeLs(folder));
+        list->FillList();
+        fills.push_back(lastFill);
+        const qint64 paint = bench::monotonicNanoseconds();
+        list->DetailsView()->viewport()->repaint();
+        paints.push_back(elapsedMs(paint));
+    }
+    bench::printRatio("fill (FillList to OnFillComplete) vs ls -lU", bench::median(fills),
+                      bench::median(lsTimes), "ls -lU", 2.0);
+    std::printf("first paint after the fill: %.1f ms\n", bench::median(paints));
+
+    // Sorting by every column, against sorting the names alone with the collator.
+    QStringList names;
+    for (int row = 0; row < list->Count(); ++row)
+        names << list->ItemData(row)->FileName();
+    QCollator collator;
+    collator.setNumericMode(true);
+    std::vector<double> baseline;
+    for (int run = 0; run < Runs; ++run) {
+        QStringList shuffled = names;
+        std::reverse(shuffled.begin(), shuffled.end());
+        const qint64 start = bench::monotonicNanoseconds();
+        std::sort(shuffled.begin(), shuffled.end(), collator);
+        baseline.push_back(elapsedMs(start));
+    }
+    const double sortBaseline = bench::median(baseline);
+    const char* columns[] = {"Name", "Size", "Type", "Modified"};
+    for (int column = 0; column < 4; ++column) {
+        std::vector<double> sorts;
+        for (int run = 0; run < Runs; ++run) {
+            list->SetSort(-(column + 1));
+            const qint64 start = bench::monotonicNanoseconds();
+            list->SetSort(column + 1);
+            sorts.push_back(elapsedMs(start));
+        }
+        const double ours = bench::median(sorts);
+        std::printf("sort by %s: %.1f ms (goal: under 200 ms), std::sort with the collator %.1f "
+                    "ms, ratio %.2f%s\n",
+                    columns[column], ours, sortBaseline, ours / sortBaseline,
+                    ours < 200 ? "" : "  ** above goal **");
+    }
+    // By extension, through the explorer window's comparison of the paths' extensions.
+    {
+        TfrmChild child({});
+        child.OpenFolder(folder);
+        std::vector<double> sorts;
+        for (int run = 0; run < Runs; ++run) {
+            child.List1->SetSort(1);
+            const qint64 start = bench::monotonicNanoseconds();
+            child.List1->SetSort(0);
+            sorts.push_back(elapsedMs(start));
+        }
+        const double ours = bench::median(sorts);
+        std::printf("sort by extension: %.1f ms (goal: under 200 ms), ratio %.2f%s\n", ours,
+                    ours / sortBaseline, ours < 200 ? "" : "  ** above goal **");
+    }
+    list->SetSort(1);
+
+    // One file added: an incremental refresh against a full fill.
+    std::vector<double> refreshes;
+    const QString added = folder + QStringLiteral("/added.txt");
+    for (int run = 0; run < Runs; ++run) {
+        QFile(added).open(QIODevice::WriteOnly);
+        const qint64 start = bench::monotonicNanoseconds();
+        list->RefreshList();
+        refreshes.push_back(elapsedMs(start));
+        QFile::remove(added);
+        list->RefreshList();
+    }
+    const double refresh = bench::median(refreshes);
+    const double fill = bench::median(fills);
+    std::printf("refresh after one file was added: %.1f ms, %.1f%% of a full fill (goal: under "
+                "5%%)%s\n",
+                refresh, 100 * refresh / fill, refresh < fill * 0.05 ? "" : "  ** above goal **");
+    delete list;
+
+    // The explorer window opening the folder the way a new window does: the tree walks down,
+    // the list fills, the combo follows and the status bar sums the sizes. The window does
+    // not answer meanwhile, so this is how long it stays frozen.
+    std::vector<double> opens;
+    for (int run = 0; run < 3; ++run) {
+        TfrmChild child({});
+        child.show();
+        QCoreApplication::processEvents();
+        const qint64 start = bench::monotonicNanoseconds();
+        child.OpenFolder(folder);
+        QCoreApplication::processEvents();
+        opens.push_back(elapsedMs(start));
+    }
+    std::printf("explorer window opening the folder (frozen for): %.1f ms, %.2f times the list "
+                "fill\n",
+                bench::median(opens), bench::median(opens) / fill);
+    return 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QStatusBar>
+
+class QLabel;
+
+// A status bar of fixed panels, each holding one text; panel widths are set by the owner.
+class TStatusPanels : public QStatusBar
+{
+    Q_OBJECT
+public:
+    explicit TStatusPanels(int count, QWidget* parent = nullptr);
+
+    int PanelCount() const { return int(m_panels.size()); }
+    QString PanelText(int panel) const;
+    void SetPanelText(int panel, const QString& text);
+    int PanelWidth(int panel) const;
+    void SetPanelWidth(int panel, int width);
+    // The width the panel's text needs in pixels.
+    int TextWidth(int panel) const;
+
+private:
+    QList<QLabel*> m_panels;
+};

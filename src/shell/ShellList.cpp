@@ -1,0 +1,783 @@
+#include "ShellList.h"
+
+#include "ChangeHandlerThread.h"
+#include "FileMasks.h"
+#include "IdListContainers.h"
+#include "PTCustomListView.h"
+#include "ShellCombo.h"
+#include "ShellControlUtils.h"
+#include "ShellErrors.h"
+#include "ShellGuard.h"
+#include "ShellTree.h"
+#include "UPTShConsts.h"
+#include "UPTShellUtils.h"
+
+#include "platform/Registry.h"
+#include "platform/ShellFolder.h"
+#include "platform/SilentAbort.h"
+#include "platform/Volumes.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QListView>
+#include <QStackedLayout>
+
+namespace {
+constexpr int PTM_AUTOFILL = 1127;
+
+// Column widths shared by every shell list of the process, so that a new folder opens with
+// the widths the user last gave the columns.
+struct ColumnWidthStream
+{
+    bool filled = false;
+    std::vector<int> widths;
+    QByteArray directoryCols; // the stored default widths seen at the last default setup
+};
+
+ColumnWidthStream& widthStream()
+{
+    static ColumnWidthStream stream;
+    return stream;
+}
+
+// The default widths the user's settings may hold: up to eleven 16-bit words.
+QByteArray readDirectoryCols()
+{
+    const auto value =
+        RegistryStore::shared(RegistryRoot::CurrentUser)
+            .value(QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer"),
+                   QStringLiteral("DirectoryCols"));
+    if (value && value->data.size() <= 22)
+        return value->data;
+    return {};
+}
+
+} // namespace
+
+TPTCustomShellList::TPTCustomShellList(QWidget* parent)
+    : QWidget(parent), m_model(new TPTShellListModel(this)), m_stack(new QStackedLayout(this)),
+      m_details(new TPTCustomListView), m_icons(new QListView)
+{
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_details->setModel(m_model);
+    m_details->setRootIsDecorated(false);
+    m_details->setItemsExpandable(false);
+    m_details->setUniformRowHeights(true);
+    m_details->setAllColumnsShowFocus(true);
+    m_details->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_details->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_details->header()->setStretchLastSection(false);
+    m_details->header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_icons->setModel(m_model);
+    QItemSelectionModel* own = m_icons->selectionModel();
+    m_icons->setSelectionModel(m_details->selectionModel());
+    delete own;
+    m_icons->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_icons->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_icons->setUniformItemSizes(true);
+    m_icons->setResizeMode(QListView::Adjust);
+    m_icons->setLayoutMode(QListView::Batched);
+    m_icons->setWrapping(true);
+    m_stack->addWidget(m_details);
+    m_stack->addWidget(m_icons);
+    setFocusProxy(m_details);
+
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(m_details), static_cast<QAbstractItemView*>(m_icons)}) {
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
+    }
+    connect(m_details->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TPTCustomShellList::selectionChanged);
+    connect(m_details->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { Guarded([&] { ColumnClick(column); }); });
+    connect(m_details->header(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& point) {
+                const int column = m_details->header()->logicalIndexAt(point);
+                if (column >= 0 && OnColumnRightClick)
+                    OnColumnRightClick(this, column, point);
+            });
+
+    m_refreshTimer.setSingleShot(true);
+    connect(&m_refreshTimer, &QTimer::timeout, this,
+            [this] { Guarded([this] { refreshTimerFired(); }); });
+    m_folder.OnChange = [this](TPTShellLocator&) {
+        FolderChanged();
+    };
+    if (m_options & ptsloAutoFill)
+        QCoreApplication::postEvent(this, new QEvent(QEvent::Type(PTM_AUTOFILL)));
+}
+
+TPTCustomShellList::~TPTCustomShellList()
+{
+    ++m_folderChangeCount;
+    if (m_columnMode != 0) {
+        ColumnWidthStream& stream = widthStream();
+        stream.widths.clear();
+        for (int i = 0; i < m_model->columnCount(); ++i)
+            stream.widths.push_back(ColumnWidth(i));
+        stream.filled = true;
+    }
+    m_changeThread.reset();
+    m_model->reset({}, {});
+    ShellFree(m_folderIdList);
+}
+
+void TPTCustomShellList::SetOptions(TPTShellListOptions options)
+{
+    const TPTShellListOptions changed = TPTShellListOptions(m_options ^ options);
+    m_options = options;
+    if (changed & ptsloDynamicRefresh) {
+        if (options & ptsloDynamicRefresh)
+            WatchFolder();
+        else
+            StopWatching();
+    }
+    if (changed & (ptsloHideFoldersWhenLinkedToTree | ptsloShowHidden))
+        RefreshList();
+}
+
+void TPTCustomShellList::SetFileFilter(const QString& filter)
+{
+    if (filter == m_fileFilter) {
+        if (filter.isEmpty())
+            m_masks.clear();
+        return;
+    }
+    m_fileFilter = filter;
+    m_masks = FileMasks(filter);
+    if (m_options & ptsloAutoFill)
+        FillList();
+}
+
+void TPTCustomShellList::SetViewStyle(TViewStyle style)
+{
+    const bool focused = HasListFocus();
+    m_viewStyle = style;
+    if (style == vsReport) {
+        m_stack->setCurrentWidget(m_details);
+        setFocusProxy(m_details);
+    } else {
+        const bool large = style == vsIcon;
+        m_icons->setViewMode(large ? QListView::IconMode : QListView::ListMode);
+        m_icons->setFlow(style == vsList ? QListView::TopToBottom : QListView::LeftToRight);
+        m_icons->setIconSize(large ? QSize(32, 32) : QSize(16, 16));
+        m_icons->setGridSize(large ? QSize(96, 64) : QSize());
+        m_icons->setMovement(QListView::Static);
+        m_icons->setWrapping(true);
+        m_stack->setCurrentWidget(m_icons);
+        setFocusProxy(m_icons);
+    }
+    if (focused)
+        CurrentView()->setFocus();
+}
+
+void TPTCustomShellList::SetGridLines(bool on)
+{
+    m_gridLines = on;
+    // A tree view has no grid; alternating rows are the closest look.
+    m_details->setAlternatingRowColors(on);
+}
+
+QAbstractItemView* TPTCustomShellList::CurrentView() const
+{
+    if (m_viewStyle == vsReport)
+        return m_details;
+    return m_icons;
+}
+
+bool TPTCustomShellList::HasListFocus() const
+{
+    return m_details->hasFocus() || m_icons->hasFocus();
+}
+
+int TPTCustomShellList::ColumnWidth(int column) const
+{
+    return m_details->header()->sectionSize(column);
+}
+
+void TPTCustomShellList::SetColumnWidth(int column, int width)
+{
+    m_details->header()->resizeSection(column, width);
+}
+
+void TPTCustomShellList::FolderChanged()
+{
+    if (m_folderChangeCount == 0) {
+        CounterRaise raise(m_folderChangeCount);
+        if (m_tree)
+            m_tree->SelectFolder(m_folder.IdList());
+        else if (m_combo)
+            m_combo->CurrentFolder().SetIdList(m_folder.IdList());
+        FillList();
+    }
+    if (OnFolderChanged)
+        OnFolderChanged(this);
+}
+
+void TPTCustomShellList::SetFolderFromNode(TPTShTreeData* node)
+{
+    if (node)
+        m_folder.SetIdList(node->AbsIdList());
+}
+
+void TPTCustomShellList::FillList()
+{
+    WaitCursor wait;
+    m_model->reset({}, [this](int row, TPTShListData* data) { deleteNotice(row, data); });
+    std::shared_ptr<ShellFolder> folder;
+    const HRESULT hr = ::GetShellFolder(m_folder.IdList(), folder);
+    if (FAILED(hr))
+        throw EShellError(SysErrorMessage(hr));
+    BeforeFill();
+    EnumerateFolder(folder, m_folder.IdList());
+    AfterFill();
+    if (m_options & ptsloDynamicRefresh)
+        WatchFolder();
+}
+
+void TPTCustomShellList::EnumerateFolder(const std::shared_ptr<ShellFolder>& folder,
+                                         PCItemIDList absIdList)
+{
+    if (OnFillStart)
+        OnFillStart(this);
+    PItemIDList previous = m_folderIdList;
+    m_folderIdList = CopyIdList(nullptr, absIdList);
+    ShellFree(previous);
+    m_shellFolder = folder;
+    m_shellDetails = folder->details();
+    SetupColumns();
+
+    std::uint32_t flags = SHCONTF::FOLDERS | SHCONTF::NONFOLDERS;
+    if (m_options & ptsloShowHidden)
+        flags |= SHCONTF::INCLUDEHIDDEN;
+    std::unique_ptr<EnumIdList> items;
+    if (FAILED(folder->EnumObjects(flags, items))) {
+        if (OnFillComplete)
+            OnFillComplete(this);
+        Abort();
+    }
+    std::vector<PItemIDList> candidates;
+    candidates.reserve(500);
+    PItemIDList item = nullptr;
+    HRESULT hr;
+    while ((hr = items->Next(item)) == S_OK)
+        candidates.push_back(item);
+
+    TPTShellListModel::Items accepted;
+    accepted.reserve(candidates.size());
+    for (PItemIDList candidate : candidates) {
+        std::uint32_t attributes = 0;
+        if (AcceptItem(m_folderIdList, candidate, attributes))
+            accepted.push_back(std::make_unique<TPTShListData>(this, candidate, attributes));
+        else
+            ShellFree(candidate);
+    }
+    // Sorted before the view sees them: nothing to move afterwards.
+    if (const TPTShellListModel::Compare compare = SortCompare())
+        TPTShellListModel::sortItems(accepted, compare);
+    m_model->reset(std::move(accepted), {});
+    if (m_model->count() > 0)
+        m_details->selectionModel()->setCurrentIndex(m_model->index(0, 0),
+                                                     QItemSelectionModel::NoUpdate);
+    if (OnFillComplete)
+        OnFillComplete(this);
+    if (hr != S_FALSE)
+        throw EShellError(SysErrorMessage(hr));
+}
+
+bool TPTCustomShellList::AcceptItem(PCItemIDList parentAbsIdList, PCItemIDList relIdList,
+                                    std::uint32_t& attributes)
+{
+    attributes = 0xF20B0000;
+    m_shellFolder->GetAttributesOf(1, &relIdList, attributes);
+    if (!(m_options & ptsloNonFilesystemAncestors) &&
+        !(attributes & (SFGAO::FILESYSTEM | SFGAO::FILESYSANCESTOR)))
+        return false;
+    if ((m_options & ptsloHideFoldersWhenLinkedToTree) && m_tree && (attributes & SFGAO::FOLDER) &&
+        (attributes & SFGAO::FILESYSTEM) && !(attributes & SFGAO::FILESYSANCESTOR))
+        return false;
+    return DoAddItem(m_shellFolder.get(), parentAbsIdList, attributes, relIdList);
+}
+
+bool TPTCustomShellList::DoAddItem(ShellFolder* folder, PCItemIDList parentAbsIdList,
+                                   std::uint32_t attributes, PCItemIDList relIdList)
+{
+    bool allow = true;
+    if (m_filtering && !(attributes & SFGAO::FOLDER)) {
+        const QString parsing = GetDisplayName(folder, relIdList, dnForParsing);
+        allow = MatchesFilter(parsing.mid(parsing.lastIndexOf(QLatin1Char('/')) + 1), attributes);
+    }
+    if (allow && OnAddItem)
+        OnAddItem(this, folder, parentAbsIdList, relIdList, attributes, allow);
+    return allow;
+}
+
+// The masks are matched against each name directly rather than collected from one directory
+// search per mask first: the same names pass, with one pass over the folder instead of many.
+void TPTCustomShellList::BeforeFill()
+{
+    m_filtering = !m_folder.Path().isEmpty() && !m_fileFilter.isEmpty() &&
+                  m_fileFilter != QLatin1String("*") && m_fileFilter != QLatin1String("*.*");
+}
+
+bool TPTCustomShellList::MatchesFilter(const QString& name, std::uint32_t attributes)
+{
+    if (attributes & SFGAO::FOLDER)
+        return true;
+    return MatchesAnyMask(name, m_masks);
+}
+
+void TPTCustomShellList::AfterFill()
+{
+    m_filtering = false;
+}
+
+void TPTCustomShellList::SetupColumns()
+{
+    ColumnWidthStream& stream = widthStream();
+    if (m_columnMode != 0 && m_model->columnCount() > 0) {
+        stream.widths.clear();
+        for (int i = 0; i < m_model->columnCount(); ++i)
+            stream.widths.push_back(ColumnWidth(i));
+        stream.filled = true;
+    }
+    std::vector<TPTShellListModel::Column> columns;
+    std::vector<int> widths;
+    bool fromStream = false;
+    if (m_shellDetails) {
+        DetailsInfo info;
+        for (int i = 0; SUCCEEDED(m_shellDetails->GetDetailsOf(nullptr, i, info)); ++i) {
+            columns.push_back({info.text, info.format});
+            widths.push_back(info.charWidth * 7);
+        }
+        fromStream = !m_folder.Path().isEmpty() && stream.filled;
+        m_columnMode = 1;
+    } else {
+        QByteArray data = readDirectoryCols();
+        const quint16 defaults[5] = {200, 60, 100, 120, 50};
+        if (data.isEmpty())
+            data = QByteArray(reinterpret_cast<const char*>(defaults), sizeof defaults);
+        QByteArray words = data;
+        words.resize(22, '\0');
+        for (int i = 0; i < 4; ++i)
+            widths.push_back(quint8(words[2 * i]) | (quint8(words[2 * i + 1]) << 8));
+        columns = {{LoadResString(ShConsts::sColumnName), LVCFMT_LEFT},
+                   {LoadResString(ShConsts::sColumnSize), LVCFMT_RIGHT},
+                   {LoadResString(ShConsts::sColumnType), LVCFMT_LEFT},
+                   {LoadResString(ShConsts::sColumnModified), LVCFMT_LEFT}};
+        fromStream = stream.filled && data == stream.directoryCols;
+        stream.directoryCols = data;
+        m_columnMode = 2;
+    }
+    m_model->setColumns(std::move(columns));
+    if (fromStream)
+        for (std::size_t i = 0; i < stream.widths.size() && i < widths.size(); ++i)
+            widths[i] = stream.widths[i];
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        SetColumnWidth(int(i), widths[i]);
+    m_sortSet = false;
+    const int key = std::abs(m_sortKey) > m_model->columnCount() ? 1 : m_sortKey;
+    SetSort(key);
+}
+
+void TPTCustomShellList::SetSort(int key)
+{
+    m_details->SetSortColumn(std::abs(key) - 1);
+    m_details->SetSortAscending(key >= 0);
+    m_sortSet = true;
+    if (key != m_sortKey) {
+        m_sortKey = key;
+        Resort();
+    }
+}
+
+TPTShellListModel::Compare TPTCustomShellList::SortCompare()
+{
+    const int key = m_sortKey;
+    if (key == 0)
+        return [this](TPTShListData* a, TPTShListData* b) {
+            int order = 0;
+            if (OnCompare)
+                OnCompare(this, a, b, order);
+            else
+                order = a->DisplayName().compare(b->DisplayName());
+            return order;
+        };
+    ShellFolder* folder = m_shellFolder.get();
+    if (!folder)
+        return {};
+    const int column = std::abs(key) - 1;
+    const int sign = key < 0 ? -1 : 1;
+    return [folder, column, sign](TPTShListData* a, TPTShListData* b) {
+        const HRESULT hr = folder->CompareIDs(column, a->RelIdList(), b->RelIdList());
+        return FAILED(hr) ? 0 : sign * ShortFromResult(hr);
+    };
+}
+
+void TPTCustomShellList::Resort()
+{
+    if (const TPTShellListModel::Compare compare = SortCompare())
+        m_model->sort(compare);
+}
+
+void TPTCustomShellList::ColumnClick(int column)
+{
+    m_sortSet = false;
+    if (OnColumnClick)
+        OnColumnClick(this, column);
+    if (m_sortSet)
+        return;
+    if (m_sortKey == column + 1)
+        SetSort(-m_sortKey);
+    else
+        SetSort(column + 1);
+}
+
+void TPTCustomShellList::RefreshList()
+{
+    if (m_model->count() == 0 || !m_shellFolder) {
+        FillList();
+        return;
+    }
+    WaitCursor wait;
+    if (OnFillStart)
+        OnFillStart(this);
+    BeforeFill();
+
+    // The items shown, in bytewise order of their ids, each matched at most once. An item
+    // whose id changed in any byte counts as removed and added.
+    struct Shown
+    {
+        PCItemIDList id;
+        int row;
+        bool matched;
+    };
+    std::vector<Shown> old;
+    old.reserve(std::size_t(m_model->count()));
+    for (int row = 0; row < m_model->count(); ++row)
+        old.push_back({m_model->item(row)->RelIdList(), row, false});
+    const auto before = [](const Shown& a, const Shown& b) {
+        return CompareIdListBytes(a.id, b.id) < 0;
+    };
+    std::sort(old.begin(), old.end(), before);
+
+    TPTPidlList fresh;
+    fresh.SetMalloc(SHGetMalloc());
+    std::uint32_t flags = SHCONTF::FOLDERS | SHCONTF::NONFOLDERS;
+    if (m_options & ptsloShowHidden)
+        flags |= SHCONTF::INCLUDEHIDDEN;
+    std::unique_ptr<EnumIdList> items;
+    if (SUCCEEDED(m_shellFolder->EnumObjects(flags, items))) {
+        PItemIDList item = nullptr;
+        while (items->Next(item) == S_OK)
+            fresh.Add(item);
+    }
+    for (int i = fresh.Count() - 1; i >= 0; --i) {
+        const Shown probe{fresh.IdLists(i), -1, false};
+        auto found = std::lower_bound(old.begin(), old.end(), probe, before);
+        while (found != old.end() && found->matched && !before(probe, *found))
+            ++found;
+        if (found != old.end() && !before(probe, *found)) {
+            found->matched = true;
+            fresh.Delete(i);
+        }
+    }
+
+    std::vector<int> gone;
+    for (const Shown& shown : old)
+        if (!shown.matched)
+            gone.push_back(shown.row);
+    m_model->remove(std::move(gone),
+                    [this](int row, TPTShListData* data) { deleteNotice(row, data); });
+
+    fresh.SetMalloc(nullptr);
+    TPTShellListModel::Items added;
+    added.reserve(std::size_t(fresh.Count()));
+    for (int i = 0; i < fresh.Count(); ++i) {
+        PItemIDList relIdList = fresh.IdLists(i);
+        std::uint32_t attributes = 0;
+        if (AcceptItem(m_folderIdList, relIdList, attributes))
+            added.push_back(std::make_unique<TPTShListData>(this, relIdList, attributes));
+        else
+            ShellFree(relIdList);
+    }
+    fresh.Clear();
+    m_model->append(std::move(added));
+    AfterFill();
+    if (OnFillComplete)
+        OnFillComplete(this);
+}
+
+void TPTCustomShellList::deleteNotice(int row, TPTShListData* data)
+{
+    if (OnDeleteItem)
+        OnDeleteItem(this, row, data);
+}
+
+void TPTCustomShellList::WatchFolder()
+{
+    m_refreshTimer.stop();
+    if (!m_changeThread)
+        m_changeThread = std::make_unique<TChangeHandlerThread>(this, PTM_CHANGENOTIFY);
+    else
+        m_changeThread->RemoveAllWatches();
+    const QString path = m_folder.Path();
+    int slot = -1;
+    if (!path.isEmpty())
+        m_changeThread->AddWatch(path, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME,
+                                 slot, false);
+}
+
+void TPTCustomShellList::StopWatching()
+{
+    if (m_changeThread)
+        m_changeThread->RemoveAllWatches();
+}
+
+void TPTCustomShellList::refreshTimerFired()
+{
+    m_refreshTimer.stop();
+    {
+        CounterRaise raise(m_folderChangeCount);
+        if (m_tree)
+            m_tree->FlushPending(false);
+        if (m_combo)
+            m_combo->FlushPending(false);
+    }
+    RefreshList();
+}
+
+void TPTCustomShellList::FlushPending(bool runLinked)
+{
+    if (runLinked) {
+        if (m_combo)
+            m_combo->FlushPending(false);
+        if (m_tree)
+            m_tree->FlushPending(false);
+    }
+    if (m_refreshTimer.isActive())
+        refreshTimerFired();
+}
+
+bool TPTCustomShellList::IsNetworkFolder()
+{
+    return GetDriveType(m_folder.Path()) == DriveType::Remote;
+}
+
+TPTShListData* TPTCustomShellList::SelectedData() const
+{
+    const QList<int> rows = SelectedRows();
+    return rows.isEmpty() ? nullptr : m_model->item(rows.first());
+}
+
+bool TPTCustomShellList::IsSelected(int row) const
+{
+    return m_details->selectionModel()->isRowSelected(row, {});
+}
+
+QList<int> TPTCustomShellList::SelectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex& index : m_details->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+int TPTCustomShellList::SelectedCount() const
+{
+    int count = 0;
+    for (const QItemSelectionRange& range : m_details->selectionModel()->selection())
+        count += range.height();
+    return count;
+}
+
+void TPTCustomShellList::SetSelected(int row, bool selected)
+{
+    m_details->selectionModel()->select(
+        m_model->index(row, 0),
+        (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+            QItemSelectionModel::Rows);
+}
+
+int TPTCustomShellList::FocusedRow() const
+{
+    return m_details->selectionModel()->currentIndex().row();
+}
+
+void TPTCustomShellList::SelectAll()
+{
+    if (m_model->count() == 0)
+        return;
+    m_details->selectionModel()->select(
+        QItemSelection(m_model->index(0, 0), m_model->index(m_model->count() - 1, 0)),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void TPTCustomShellList::selectionChanged(const QItemSelection& selected,
+                                          const QItemSelection& deselected)
+{
+    if (!OnSelectItem)
+        return;
+    const int count = m_model->count();
+    for (const QItemSelectionRange& range : deselected)
+        for (int row = range.top(); row <= range.bottom() && row < count; ++row)
+            OnSelectItem(this, row, false);
+    for (const QItemSelectionRange& range : selected)
+        for (int row = range.top(); row <= range.bottom() && row < count; ++row)
+            OnSelectItem(this, row, true);
+}
+
+void TPTCustomShellList::enterFolder(PCItemIDList absIdList)
+{
+    if (m_options & ptsloDontChangeFolder)
+        return;
+    // The items go first, and with them the list the caller passed: keep a copy.
+    IdListPtr target(CopyIdList(nullptr, absIdList));
+    m_model->reset({}, [this](int row, TPTShListData* data) { deleteNotice(row, data); });
+    if (m_tree)
+        m_tree->CurrentFolder().SetIdList(target.get());
+    else if (m_combo)
+        m_combo->CurrentFolder().SetIdList(target.get());
+    else
+        m_folder.SetIdList(target.get());
+}
+
+void TPTCustomShellList::OpenItem(int row)
+{
+    FlushPending(true);
+    if (row < 0 || row >= m_model->count())
+        return;
+    WaitCursor wait;
+    TPTShListData* data = m_model->item(row);
+    std::uint32_t attributes = SFGAO::FOLDER;
+    PCItemIDList item = data->RelIdList();
+    if (SUCCEEDED(m_shellFolder->GetAttributesOf(1, &item, attributes)) &&
+        (attributes & SFGAO::FOLDER)) {
+        enterFolder(data->AbsIdList());
+        return;
+    }
+    if (data->IsLink()) {
+        TLinkData link;
+        if (SUCCEEDED(GetLinkData(data->Path(), link, false)) && link.FindData.isDirectory) {
+            IdListPtr target(PathToIdList(link.Path));
+            if (target) {
+                enterFolder(target.get());
+                return;
+            }
+        }
+    }
+    bool handled = false;
+    if (OnDblClickOpen)
+        OnDblClickOpen(this, handled);
+}
+
+void TPTCustomShellList::OpenSelected()
+{
+    FlushPending(true);
+    const QList<int> rows = SelectedRows();
+    if (rows.size() < 2) {
+        if (!rows.isEmpty())
+            OpenItem(rows.first());
+        return;
+    }
+    bool handled = false;
+    if (OnDblClickOpen)
+        OnDblClickOpen(this, handled);
+}
+
+void TPTCustomShellList::GoUp(int levels)
+{
+    if (m_options & ptsloDontChangeFolder)
+        return;
+    if (m_tree) {
+        m_tree->GoUp(levels);
+    } else if (m_combo) {
+        m_combo->GoUp(levels);
+    } else if (IdListCount(m_folder.IdList()) >= 1) {
+        TPTIdListArray ids(m_folder.IdList());
+        if (PCItemIDList ancestor = ids.Ancestor(levels))
+            m_folder.SetIdList(ancestor);
+    }
+}
+
+bool TPTCustomShellList::handleKey(QKeyEvent* event)
+{
+    if (!(m_options & ptsloDefaultKeyHandling))
+        return false;
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+        OpenSelected();
+        return true;
+    }
+    if (key == Qt::Key_Backspace && modifiers == Qt::NoModifier) {
+        GoUp(1);
+        return true;
+    }
+    const quint16 shortcut = ShortCutFromKeyEvent(*event);
+    const TPTShellControlDefKeyRec* keys = DefaultKeys();
+    if (shortcut && shortcut == keys[dkRefresh].shortcut) {
+        FillList();
+        return true;
+    }
+    if (shortcut && shortcut == keys[dkSelectAll].shortcut) {
+        SelectAll();
+        return true;
+    }
+    return false;
+}
+
+bool TPTCustomShellList::eventFilter(QObject* watched, QEvent* event)
+{
+    bool consumed = false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (watched == CurrentView())
+            Guarded([&] { consumed = handleKey(static_cast<QKeyEvent*>(event)); });
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (watched == CurrentView()->viewport() &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            Guarded([this] { OpenSelected(); });
+            consumed = true;
+        }
+        break;
+    case QEvent::FocusIn:
+        if (watched == CurrentView() && !m_hadFocus) {
+            m_hadFocus = true;
+            if (OnEnter)
+                OnEnter(this);
+        }
+        break;
+    case QEvent::FocusOut:
+        if (watched == CurrentView() && m_hadFocus) {
+            m_hadFocus = false;
+            if (OnExit)
+                OnExit(this);
+        }
+        break;
+    default:
+        break;
+    }
+    return consumed || QWidget::eventFilter(watched, event);
+}
+
+bool TPTCustomShellList::event(QEvent* event)
+{
+    if (event->type() == QEvent::Type(PTM_CHANGENOTIFY)) {
+        if (m_ignoreNextNotification)
+            m_ignoreNextNotification = false;
+        else
+            m_refreshTimer.start(HasListFocus() ? FocusedRefreshMs : UnfocusedRefreshMs);
+        return true;
+    }
+    if (event->type() == QEvent::Type(PTM_AUTOFILL)) {
+        if ((m_options & ptsloAutoFill) && m_model->count() == 0 && !m_shellFolder)
+            Guarded([this] { FillList(); });
+        return true;
+    }
+    return QWidget::event(event);
+}

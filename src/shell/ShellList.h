@@ -1,0 +1,189 @@
+#pragma once
+
+#include "ShellListData.h"
+#include "ShellListModel.h"
+#include "ShellLocator.h"
+
+#include <QRegularExpression>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAbstractItemView;
+class QItemSelection;
+class QListView;
+class QStackedLayout;
+class ShellFolder;
+class ShellDetails;
+class TChangeHandlerThread;
+class TPTCustomListView;
+class TPTCustomShellCombo;
+class TPTCustomShellTree;
+class TPTShTreeData;
+
+// Options of the shell list (bit n is the n-th name).
+enum TPTShellListOption : quint16 {
+    ptsloAutoFill = 1 << 0,
+    ptsloNonFilesystemAncestors = 1 << 1,
+    ptsloDesignInteractive = 1 << 2,
+    ptsloDefaultKeyHandling = 1 << 3,
+    ptsloContextMenus = 1 << 4,
+    ptsloDontChangeFolder = 1 << 5,
+    ptsloDontGoBelowBase = 1 << 6,
+    ptsloDynamicRefresh = 1 << 7,
+    ptsloHideFoldersWhenLinkedToTree = 1 << 8,
+    ptsloOleDrag = 1 << 9,
+    ptsloOleDrop = 1 << 10,
+    ptsloFolderContextMenu = 1 << 11,
+    ptsloShowHidden = 1 << 12,
+};
+using TPTShellListOptions = quint16;
+constexpr TPTShellListOptions DefaultShellListOptions = 0x1E9B;
+
+// The contents of one shell folder in four view styles over one model: large icons, small
+// icons and list in a QListView, details in the list view base (sort arrow header, context
+// menu routing); both views share the model and the selection, and the one not in use is
+// hidden. It fills itself from the namespace, sorts by
+// any column through the folder's own order, filters files by masks, and follows the disk
+// through change notification. Linked to a tree or a combo, it shows their folder.
+class TPTCustomShellList : public QWidget
+{
+    Q_OBJECT
+public:
+    enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
+    static constexpr int FocusedRefreshMs = 400;
+    static constexpr int UnfocusedRefreshMs = 2000;
+
+    explicit TPTCustomShellList(QWidget* parent = nullptr);
+    ~TPTCustomShellList() override;
+
+    TPTShellLocator& Folder() { return m_folder; }
+    TPTShellListOptions Options() const { return m_options; }
+    void SetOptions(TPTShellListOptions options);
+    const QString& FileFilter() const { return m_fileFilter; }
+    void SetFileFilter(const QString& filter);
+    int SortKey() const { return m_sortKey; }
+    void SetSort(int key);
+    TViewStyle ViewStyle() const { return m_viewStyle; }
+    void SetViewStyle(TViewStyle style);
+    bool GridLines() const { return m_gridLines; }
+    void SetGridLines(bool on);
+
+    void FillList();
+    void RefreshList();
+    void OpenItem(int row);
+    void OpenSelected();
+    void GoUp(int levels);
+    void SelectAll();
+    void FlushPending(bool runLinked);
+    bool IsNetworkFolder();
+    // Called by the linked tree with its selected node's data.
+    void SetFolderFromNode(TPTShTreeData* node);
+
+    int Count() const { return m_model->count(); }
+    TPTShListData* ItemData(int index) const { return m_model->item(index); }
+    TPTShListData* SelectedData() const;
+    bool IsSelected(int row) const;
+    QList<int> SelectedRows() const;
+    int SelectedCount() const;
+    void SetSelected(int row, bool selected);
+    int FocusedRow() const;
+
+    ShellFolder* GetShellFolder() const { return m_shellFolder.get(); }
+    PCItemIDList FolderIdList() const { return m_folderIdList; }
+    TPTShellListModel* Model() const { return m_model; }
+    QAbstractItemView* CurrentView() const;
+    TPTCustomListView* DetailsView() const { return m_details; }
+    QListView* IconView() const { return m_icons; }
+    int ColumnWidth(int column) const;
+    void SetColumnWidth(int column, int width);
+    bool HasListFocus() const;
+
+    // Links, set by the tree and the combo (the list never links itself).
+    TPTCustomShellTree* ShellTree() const { return m_tree; }
+    TPTCustomShellCombo* ShellCombo() const { return m_combo; }
+    void setLinkedTree(TPTCustomShellTree* tree) { m_tree = tree; }
+    void setLinkedCombo(TPTCustomShellCombo* combo) { m_combo = combo; }
+
+    using Notify = std::function<void(TPTCustomShellList*)>;
+    Notify OnFillStart;
+    Notify OnFillComplete;
+    Notify OnFolderChanged;
+    Notify OnEnter;
+    Notify OnExit;
+    std::function<void(TPTCustomShellList*, ShellFolder* parent, PCItemIDList parentAbsIdList,
+                       PCItemIDList itemRelIdList, std::uint32_t attributes, bool& allow)>
+        OnAddItem;
+    std::function<void(TPTCustomShellList*, int row, TPTShListData*)> OnDeleteItem;
+    std::function<void(TPTCustomShellList*, bool& handled)> OnDblClickOpen;
+    std::function<void(TPTCustomShellList*, TPTShListData*, TPTShListData*, int& compare)>
+        OnCompare;
+    std::function<void(TPTCustomShellList*, int row, bool selected)> OnSelectItem;
+    // Left click on a header before the list sorts; a handler that calls SetSort takes over.
+    std::function<void(TPTCustomShellList*, int column)> OnColumnClick;
+    std::function<void(TPTCustomShellList*, int column, const QPoint& point)> OnColumnRightClick;
+
+protected:
+    virtual bool DoAddItem(ShellFolder* folder, PCItemIDList parentAbsIdList,
+                           std::uint32_t attributes, PCItemIDList relIdList);
+    virtual void EnumerateFolder(const std::shared_ptr<ShellFolder>& folder,
+                                 PCItemIDList absIdList);
+    virtual void BeforeFill();
+    virtual bool MatchesFilter(const QString& name, std::uint32_t attributes);
+    virtual void AfterFill();
+
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FolderChanged();
+    bool AcceptItem(PCItemIDList parentAbsIdList, PCItemIDList relIdList,
+                    std::uint32_t& attributes);
+    void SetupColumns();
+    void WatchFolder();
+    void StopWatching();
+    TPTShellListModel::Compare SortCompare();
+    void Resort();
+    void ColumnClick(int column);
+    void refreshTimerFired();
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    bool handleKey(QKeyEvent* event);
+    void deleteNotice(int row, TPTShListData* data);
+    void enterFolder(PCItemIDList absIdList);
+
+    TPTShellListModel* m_model;
+    QStackedLayout* m_stack;
+    TPTCustomListView* m_details;
+    QListView* m_icons;
+    TViewStyle m_viewStyle = vsReport;
+    bool m_gridLines = false;
+
+    TPTShellLocator m_folder;
+    std::shared_ptr<ShellFolder> m_shellFolder;
+    PItemIDList m_folderIdList = nullptr;
+    ShellDetails* m_shellDetails = nullptr;
+    int m_columnMode = 0;
+    TPTShellListOptions m_options = DefaultShellListOptions;
+    QString m_fileFilter;
+    QList<QRegularExpression> m_masks;
+    bool m_filtering = false; // the masks apply during this fill or refresh
+    QTimer m_refreshTimer;
+    TPTCustomShellTree* m_tree = nullptr;
+    TPTCustomShellCombo* m_combo = nullptr;
+    int m_sortKey = 1;
+    int m_folderChangeCount = 0;
+    bool m_ignoreNextNotification = false;
+    std::unique_ptr<TChangeHandlerThread> m_changeThread;
+    bool m_sortSet = false;
+    bool m_hadFocus = false;
+};
+
+// The published shell list.
+class TPTShellList : public TPTCustomShellList
+{
+    Q_OBJECT
+public:
+    using TPTCustomShellList::TPTCustomShellList;
+};

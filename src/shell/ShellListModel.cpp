@@ -1,0 +1,179 @@
+#include "ShellListModel.h"
+
+#include "platform/ShellFolder.h"
+#include "platform/ShellImageList.h"
+#include "platform/ShellTypes.h"
+
+#include <QBrush>
+#include <QGuiApplication>
+#include <QPalette>
+
+#include <algorithm>
+#include <unordered_map>
+
+TPTShellListModel::TPTShellListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+TPTShellListModel::~TPTShellListModel() = default;
+
+int TPTShellListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+int TPTShellListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+static Qt::Alignment alignmentOf(int format)
+{
+    if (format == LVCFMT_RIGHT)
+        return Qt::AlignRight | Qt::AlignVCenter;
+    if (format == LVCFMT_CENTER)
+        return Qt::AlignCenter;
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+QVariant TPTShellListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= count())
+        return {};
+    TPTShListData* data = item(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return index.column() == 0 ? data->DisplayName() : data->ColumnText(index.column());
+    case Qt::DecorationRole:
+        if (index.column() == 0)
+            return ShellImageList::instance().icon(data->IconIndex());
+        return {};
+    case Qt::TextAlignmentRole:
+        if (index.column() > 0 && std::size_t(index.column()) < m_columns.size())
+            return QVariant::fromValue(alignmentOf(m_columns[std::size_t(index.column())].format));
+        return {};
+    case Qt::ForegroundRole:
+        // Hidden items are shown dimmed, like items marked for cutting.
+        if (data->AcceptedAttributes() & SFGAO::GHOSTED)
+            return QBrush(QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text));
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant TPTShellListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || std::size_t(section) >= m_columns.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_columns[std::size_t(section)].caption;
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(alignmentOf(m_columns[std::size_t(section)].format));
+    return {};
+}
+
+void TPTShellListModel::setColumns(std::vector<Column> columns)
+{
+    const int old = int(m_columns.size());
+    const int now = int(columns.size());
+    if (now < old) {
+        beginRemoveColumns({}, now, old - 1);
+        m_columns.resize(std::size_t(now));
+        endRemoveColumns();
+    } else if (now > old) {
+        beginInsertColumns({}, old, now - 1);
+        m_columns.resize(std::size_t(now));
+        endInsertColumns();
+    }
+    m_columns = std::move(columns);
+    if (now > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, now - 1);
+}
+
+int TPTShellListModel::rowOf(const TPTShListData* data) const
+{
+    for (std::size_t row = 0; row < m_items.size(); ++row)
+        if (m_items[row].get() == data)
+            return int(row);
+    return -1;
+}
+
+void TPTShellListModel::reset(Items items, const DeleteNotice& notice)
+{
+    beginResetModel();
+    if (notice)
+        for (std::size_t row = 0; row < m_items.size(); ++row)
+            notice(int(row), m_items[row].get());
+    m_items = std::move(items);
+    endResetModel();
+}
+
+void TPTShellListModel::append(Items items)
+{
+    if (items.empty())
+        return;
+    beginInsertRows({}, count(), count() + int(items.size()) - 1);
+    for (auto& item : items)
+        m_items.push_back(std::move(item));
+    endInsertRows();
+}
+
+void TPTShellListModel::remove(std::vector<int> rows, const DeleteNotice& notice)
+{
+    std::sort(rows.begin(), rows.end());
+    // From the end, one contiguous run at a time.
+    std::size_t end = rows.size();
+    while (end > 0) {
+        std::size_t start = end - 1;
+        while (start > 0 && rows[start - 1] == rows[start] - 1)
+            --start;
+        const int first = rows[start];
+        const int last = rows[end - 1];
+        beginRemoveRows({}, first, last);
+        for (int row = first; row <= last; ++row)
+            if (notice)
+                notice(row, item(row));
+        m_items.erase(m_items.begin() + first, m_items.begin() + last + 1);
+        endRemoveRows();
+        end = start;
+    }
+}
+
+void TPTShellListModel::sortItems(Items& items, const Compare& compare)
+{
+    std::stable_sort(items.begin(), items.end(),
+                     [&](const auto& a, const auto& b) { return compare(a.get(), b.get()) < 0; });
+}
+
+void TPTShellListModel::sort(const Compare& compare)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList persistent = persistentIndexList();
+    std::vector<TPTShListData*> persistentData;
+    persistentData.reserve(std::size_t(persistent.size()));
+    for (const QModelIndex& index : persistent)
+        persistentData.push_back(item(index.row()));
+
+    sortItems(m_items, compare);
+
+    if (!persistent.isEmpty()) {
+        std::unordered_map<const TPTShListData*, int> rows;
+        for (TPTShListData* data : persistentData)
+            rows.emplace(data, -1);
+        for (std::size_t row = 0; row < m_items.size(); ++row) {
+            const auto found = rows.find(m_items[row].get());
+            if (found != rows.end())
+                found->second = int(row);
+        }
+        QModelIndexList moved;
+        moved.reserve(persistent.size());
+        for (qsizetype i = 0; i < persistent.size(); ++i)
+            moved.append(index(rows[persistentData[std::size_t(i)]], persistent[i].column()));
+        changePersistentIndexList(persistent, moved);
+    }
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TPTShellListModel::rowChanged(int row)
+{
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}

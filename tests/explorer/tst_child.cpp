@@ -1,0 +1,239 @@
+#include "TestDir.h"
+#include "TestMain.h"
+#include "explorer/Child.h"
+#include "explorer/StatusPanels.h"
+#include "shell/ShellList.h"
+#include "shell/ShellListData.h"
+#include "shell/ShellTree.h"
+
+#include "shell/PTCustomListView.h"
+#include <QAction>
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QSignalSpy>
+
+namespace {
+QStringList names(TPTCustomShellList& list)
+{
+    QStringList result;
+    for (int row = 0; row < list.Count(); ++row)
+        result << list.ItemData(row)->FileName();
+    return result;
+}
+
+int rowOf(TPTCustomShellList& list, const QString& name)
+{
+    return int(names(list).indexOf(name));
+}
+} // namespace
+
+class TestChild : public QObject
+{
+    Q_OBJECT
+private slots:
+    void totalsInThePanel_data()
+    {
+        QTest::addColumn<QList<qint64>>("sizes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one file of 2048 bytes") << QList<qint64>{2048} << "Total: 1 item, 2KB";
+        QTest::newRow("three files, 3 MiB")
+            << QList<qint64>{1048576, 1048576, 1048576} << "Total: 3 items, 3.00MB";
+        QTest::newRow("empty folder") << QList<qint64>{} << "Total: 0 items";
+        QTest::newRow("twelve files")
+            << QList<qint64>(12, 345 * 1024 / 12) << "Total: 12 items, 345KB";
+        // Sizes past 2 GiB are counted in 64 bits.
+        QTest::newRow("a file of 3 GiB") << QList<qint64>{3LL << 30} << "Total: 1 item, 3072.00MB";
+    }
+
+    void totalsInThePanel()
+    {
+        QFETCH(QList<qint64>, sizes);
+        QFETCH(QString, text);
+        TestDir dir;
+        for (int i = 0; i < sizes.size(); ++i)
+            dir.createSparseFile(QStringLiteral("f%1").arg(i), sizes[i]);
+        TfrmChild child({});
+        child.OpenFolder(dir.path());
+        QCOMPARE(child.Status1->PanelText(0), text);
+        QVERIFY(child.Status1->PanelText(2).startsWith(QStringLiteral(" Disk free space: ")));
+    }
+
+    void totalsFollowTheFilter_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no filter") << ""
+                                   << "Total: 3 items, 6KB";
+        QTest::newRow("one mask") << "*.txt"
+                                  << "Total: 2 items, 1KB";
+        QTest::newRow("separators only") << ";;"
+                                         << "Total: 1 item";
+    }
+
+    void totalsFollowTheFilter()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, text);
+        TestDir dir;
+        dir.createSparseFile("a.bin", 5120);
+        dir.createSparseFile("b.txt", 1024);
+        dir.createDir("sub");
+        TfrmChild child({});
+        child.OpenFolder(dir.path());
+        child.ApplyFileFilters(filter, {});
+        QCOMPARE(child.Status1->PanelText(0), text);
+    }
+
+    void selectedSizeFollowsTheSelection()
+    {
+        TestDir dir;
+        dir.createSparseFile("one", 1024);
+        dir.createSparseFile("two", 1024);
+        dir.createSparseFile("big", 1310720);
+        dir.createDir("folder");
+        TfrmChild child({});
+        child.OpenFolder(dir.path());
+        child.show();
+        child.List1->CurrentView()->setFocus();
+        TPTShellList& list = *child.List1;
+        list.SetSelected(rowOf(list, "one"), true);
+        QCOMPARE(child.Status1->PanelText(1), QStringLiteral(" Selected: 1 item, 1KB"));
+        list.SetSelected(rowOf(list, "two"), true);
+        QCOMPARE(child.Status1->PanelText(1), QStringLiteral(" Selected: 2 items, 2KB"));
+        list.SetSelected(rowOf(list, "one"), false);
+        QCOMPARE(child.Status1->PanelText(1), QStringLiteral(" Selected: 1 item, 1KB"));
+        list.SetSelected(rowOf(list, "two"), false);
+        list.SetSelected(rowOf(list, "big"), true);
+        QCOMPARE(child.Status1->PanelText(1), QStringLiteral(" Selected: 1 item, 1.25MB"));
+        // A folder adds nothing.
+        list.SetSelected(rowOf(list, "folder"), true);
+        QCOMPARE(child.Status1->PanelText(1), QStringLiteral(" Selected: 2 items, 1.25MB"));
+        QCOMPARE(TfrmChild::SelectedSizeTotal(), 1310720);
+    }
+
+    void freeSpaceTexts_data()
+    {
+        QTest::addColumn<double>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("kilobytes") << 1048575.0 << " Disk free space: 1024.00 KB";
+        QTest::newRow("one megabyte") << 1048576.0 << " Disk free space: 1.00 MB ";
+        QTest::newRow("gigabytes") << 1610612736.0 << " Disk free space: 1.50 GB ";
+    }
+
+    void freeSpaceTexts()
+    {
+        QFETCH(double, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(TfrmChild::FreeSpaceText(bytes), text);
+    }
+
+    void captionWithFilterAndExclusions_data()
+    {
+        QTest::addColumn<QString>("include");
+        QTest::addColumn<QString>("exclude");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("filter") << "*.txt"
+                                << ""
+                                << " (*.txt)" << QStringList{"sub", "keep.txt", "old.txt"};
+        QTest::newRow("exclusions trimmed")
+            << ""
+            << " *.bak ; ~*"
+            << " (Excluded: *.bak; ~*)" << QStringList{"sub", "keep.txt", "old.txt", "z.doc"};
+        QTest::newRow("both") << "*.txt"
+                              << "old*;"
+                              << " (*.txt) (Excluded: old*)" << QStringList{"sub", "keep.txt"};
+        QTest::newRow("folders excluded too")
+            << ""
+            << "s?b"
+            << " (Excluded: s?b)" << QStringList{"~temp", "keep.txt", "old.txt", "x.bak", "z.doc"};
+        // Blanks are a mask like any other: no file matches it, and the caption shows none.
+        QTest::newRow("blank filter") << "  "
+                                      << ""
+                                      << "" << QStringList{"sub"};
+    }
+
+    void captionWithFilterAndExclusions()
+    {
+        QFETCH(QString, include);
+        QFETCH(QString, exclude);
+        QFETCH(QString, suffix);
+        QFETCH(QStringList, shown);
+        TestDir dir;
+        dir.createFiles({"keep.txt", "old.txt", "x.bak", "~temp", "z.doc"});
+        dir.createDir("sub");
+        TfrmChild child({});
+        child.OpenFolder(dir.path());
+        child.ApplyFileFilters(include, exclude);
+        QCOMPARE(child.windowTitle(), dir.path() + suffix);
+        QCOMPARE(names(*child.List1), shown);
+    }
+
+    void extensionSortFromTheNameHeader()
+    {
+        TestDir dir;
+        dir.createFiles({"a.txt", "b.doc", "c"});
+        TfrmChild child({});
+        child.OpenFolder(dir.path());
+        TPTShellList& list = *child.List1;
+        QCOMPARE(names(list), QStringList({"a.txt", "b.doc", "c"}));
+        QHeaderView* header = list.DetailsView()->header();
+        emit header->customContextMenuRequested(QPoint(header->sectionPosition(1) + 2, 2));
+        QCOMPARE(list.SortKey(), 1);
+        emit header->customContextMenuRequested(QPoint(2, 2));
+        QCOMPARE(list.SortKey(), 0);
+        QCOMPARE(names(list), QStringList({"c", "b.doc", "a.txt"}));
+    }
+
+    void recordsHistoryAndEnablesCommands()
+    {
+        TestDir dir;
+        dir.createDir("h1");
+        dir.createDir("h2");
+        QMainWindow main;
+        auto* back = new QAction(&main);
+        back->setObjectName(QStringLiteral("actBack"));
+        auto* convert = new QAction(&main);
+        convert->setObjectName(QStringLiteral("actConvert"));
+        auto* openWith = new QAction(&main);
+        openWith->setObjectName(QStringLiteral("OpenWithAssociate1"));
+        auto* child = new TfrmChild({}, &main);
+        main.setCentralWidget(child);
+        QSignalSpy active(child, &TfrmChild::becameActive);
+        child->OpenFolder(dir.path("h1"));
+        QCOMPARE(child->lstHistory.count(), 0);
+        child->FormActivate();
+        QCOMPARE(active.count(), 1);
+        child->Tree1->SetCurrentPath(dir.path("h2"));
+        child->Tree1->SetCurrentPath(dir.path("h1"));
+        QCOMPARE(child->lstHistory.entries(), QStringList({dir.path("h2"), dir.path("h1")}));
+        QVERIFY(back->isEnabled());
+        QCOMPARE(child->windowTitle(), dir.path("h1"));
+
+        dir.createFiles({"h1/photo.jpeg", "h1/readme"});
+        child->List1->FillList();
+        child->List1->SetSelected(rowOf(*child->List1, "photo.jpeg"), true);
+        QVERIFY(convert->isEnabled());
+        QVERIFY(openWith->isEnabled());
+        child->List1->SetSelected(rowOf(*child->List1, "readme"), true);
+        QVERIFY(!convert->isEnabled());
+    }
+
+    void opensALargeFolder()
+    {
+        TestDir dir;
+        QStringList files;
+        for (int i = 0; i < 5000; ++i)
+            files << QStringLiteral("file%1.txt").arg(i);
+        dir.createFiles(files);
+        TfrmChild child({});
+        child.show();
+        child.OpenFolder(dir.path());
+        QCOMPARE(child.List1->Count(), 5000);
+        QCOMPARE(child.List1->ItemData(10)->FileName(), QStringLiteral("file10.txt"));
+        QCOMPARE(child.Status1->PanelText(0), QStringLiteral("Total: 5000 items"));
+    }
+};
+
+TARNWICK_TEST_MAIN(TestChild)
+#include "tst_child.moc"
