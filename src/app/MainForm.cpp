@@ -52,6 +52,11 @@ TfrmMain::TfrmMain()
 
 TfrmMain::~TfrmMain() = default;
 
+void TfrmMain::setSplash(TfrmSplash* splash)
+{
+    m_splash = splash;
+}
+
 void TfrmMain::createActions()
 {
     auto makeAction = [this](const char* name, const QString& caption, const QString& hint,

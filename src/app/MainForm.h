@@ -43,7 +43,7 @@ public:
     // Creates the dialogs in their fixed order; the program's start calls it once.
     void createDialogs();
     // The splash window, destroyed when the main window has been shown.
-    void setSplash(TfrmSplash* splash) { m_splash = splash; }
+    void setSplash(TfrmSplash* splash);
 
     // The number of MDI children that are explorer windows.
     int ExplorerCount() const;

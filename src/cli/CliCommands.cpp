@@ -1,6 +1,13 @@
 #include "CliCommands.h"
 
+#include "DestroyCommand.h"
+#include "EncryptCommand.h"
 #include "LsCommand.h"
+#include "RenameExtCommand.h"
+#include "SizesCommand.h"
+#include "TouchCommand.h"
+#include "UnzipCommand.h"
+#include "ZipCommand.h"
 
 #include <QCoreApplication>
 
@@ -20,6 +27,20 @@ const QList<CliCommand>& cliCommands()
 {
     static const QList<CliCommand> commands = {
         {"ls", "[--sort=name|size|type|modified] [--desc] PATH", runLsCommand},
+        {"sizes", "DIR [--csv FILE]", runSizesCommand},
+        {"encrypt", "--to DIR [--password-stdin] FILE...", runEncryptCommand},
+        {"decrypt", "--to DIR [--password-stdin] FILE...", runDecryptCommand},
+        {"rename-ext", "[--add] EXT FILE...", runRenameExtCommand},
+        {"touch", "--date \"YYYY-MM-DD HH:MM:SS\" FILE...", runTouchCommand},
+        {"destroy", "[--yes] FILE...", runDestroyCommand},
+        {"zip",
+         "[-r] [-p] [-0..-9] [-P PASSWORD | --password-stdin] [--span SIZE] "
+         "[--update | --freshen] [--move] ARCHIVE SPEC...",
+         runZipCommand},
+        {"unzip",
+         "[-t] [-l] [-d DIR] [-o] [-u] [-f] [-j] [-P PASSWORD | --password-stdin] ARCHIVE "
+         "[ENTRY...]",
+         runUnzipCommand},
     };
     return commands;
 }

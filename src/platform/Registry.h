@@ -36,8 +36,6 @@ public:
     // Without a handler the reports wait for takeLoadProblem().
     static void setProblemHandler(std::function<void(const QString&)> handler);
 
-    QString filePath() const { return m_path; }
-    bool isReadOnly() const { return m_readOnly; }
     // The reports not yet taken, one paragraph each; empty when everything loaded.
     QString takeLoadProblem();
 

@@ -45,7 +45,8 @@ int intOr(const std::vector<std::unique_ptr<TPSetting>>& list, const QString& na
 
 TPFormSettings::TPFormSettings(QObject* owner)
     : TPSettings(requireForm(owner)), m_form(static_cast<QWidget*>(owner)),
-      m_formClass(owner->metaObject())
+      m_formClass(owner->metaObject()),
+      m_isMainForm(qobject_cast<QMainWindow*>(owner) && !m_form->parentWidget())
 {
     m_bindRoot = m_form;
     const Qt::WindowFlags flags = m_form->windowFlags();
@@ -93,11 +94,6 @@ QSize TPFormSettings::screenSize() const
     }
     QScreen* screen = m_form->screen() ? m_form->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->size() : QSize();
-}
-
-bool TPFormSettings::isMainForm() const
-{
-    return qobject_cast<QMainWindow*>(m_form) && !m_form->parentWidget();
 }
 
 QString TPFormSettings::GetKeyPath() const
@@ -439,8 +435,16 @@ QString TPFormSettings::mruDisplayText(const QString& path) const
     switch (m_mruDisplay) {
     case pmdFileOnly:
         return QFileInfo(path).fileName();
-    case pmdAbbPath:
-        return QFontMetrics(m_form->font()).elidedText(path, Qt::ElideMiddle, m_mruMaxItemWidth);
+    case pmdAbbPath: {
+        // Qt's elision may overshoot by a few pixels; narrow the target until it fits.
+        const QFontMetrics metrics(m_form->font());
+        QString text = metrics.elidedText(path, Qt::ElideMiddle, m_mruMaxItemWidth);
+        for (int target = m_mruMaxItemWidth - 1;
+             metrics.horizontalAdvance(text) > m_mruMaxItemWidth && target > 0; --target) {
+            text = metrics.elidedText(path, Qt::ElideMiddle, target);
+        }
+        return text;
+    }
     case pmdFullPath:
         break;
     }

@@ -28,10 +28,8 @@ public:
     explicit TPFormSettings(QObject* owner);
     ~TPFormSettings() override;
 
-    QWidget* form() const { return m_form; }
     // Loads the declared settings and applies the stored form state. Runs once.
     void restore();
-    bool isLoaded() const { return m_loaded; }
     // Saves now, with OnPreSave first and OnPostSave last.
     void SaveSettings();
 
@@ -46,13 +44,12 @@ public:
     TPSaveLocationType SaveLocation() const { return m_saveLocation; }
     void setSaveLocation(TPSaveLocationType location) { m_saveLocation = location; }
     // The form's position is left to the restore, which centres it when nothing is stored.
-    bool isCentered() const { return m_centered; }
     void setCentered(bool centered) { m_centered = centered; }
     // The screen size used for restoring and for "ScreenRes"; empty means the form's screen.
     void setScreenSize(const QSize& size) { m_screenSize = size; }
     QSize screenSize() const;
     // The application's main form: a main window without a parent.
-    bool isMainForm() const;
+    bool isMainForm() const { return m_isMainForm; }
 
     TPAppSettings* AppSettingsCtrl() const;
     void setAppSettingsCtrl(TPAppSettings* appSettings);
@@ -97,6 +94,7 @@ private:
 
     QWidget* m_form;
     const QMetaObject* m_formClass;
+    bool m_isMainForm;
     QRect m_normalBounds;
     QSize m_screenSize;
     bool m_centered = false;

@@ -2,7 +2,7 @@
 
 #include "SettingExceptions.h"
 
-TPRegistry::TPRegistry(RegistryRoot root) : m_root(root), m_store(RegistryStore::shared(root)) {}
+TPRegistry::TPRegistry(RegistryRoot root) : m_store(RegistryStore::shared(root)) {}
 
 QString TPRegistry::fullPath(const QString& key) const
 {

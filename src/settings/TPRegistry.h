@@ -9,12 +9,10 @@ class TPRegistry
 public:
     explicit TPRegistry(RegistryRoot root = RegistryRoot::CurrentUser);
 
-    RegistryRoot RootKey() const { return m_root; }
     // A key starting with "\" is taken from the root, any other from the current key when
     // one is open. On success the key becomes the current key.
     bool OpenKey(const QString& key, bool canCreate);
     void CloseKey();
-    bool HasCurrentKey() const { return m_open; }
     QString CurrentPath() const { return m_path; }
 
     bool ValueExists(const QString& name) const;
@@ -43,7 +41,6 @@ private:
     QString fullPath(const QString& key) const;
     void write(const QString& name, const RegistryValue& value);
 
-    RegistryRoot m_root;
     RegistryStore& m_store;
     bool m_open = false;
     QString m_path;

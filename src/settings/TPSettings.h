@@ -28,7 +28,6 @@ public:
     TPSetting& SettingByName(const QString& name) const;
     TPSetting* FindSetting(const QString& name) const;
     int SettingCount() const { return int(m_settings.size()); }
-    TPSetting& Setting(int index) const { return *m_settings.at(size_t(index)); }
 
     QString CompanyName() const { return m_companyName; }
     QString SoftwareName() const { return m_softwareName; }

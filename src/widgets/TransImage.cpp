@@ -6,7 +6,9 @@ QRegion opaqueRegion(const QImage& source, QColor transparent, int tolerance)
 {
     const QImage image = source.convertToFormat(QImage::Format_RGB32);
     auto within = [tolerance](int value, int base) { return value >= base && value <= base + tolerance; };
-    QRegion region;
+    // Rows come top to bottom and runs left to right, so the rectangles are already in the
+    // banded order setRects wants; adding them one by one would merge regions each time.
+    QList<QRect> runs;
     for (int y = 0; y < image.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         int x = 0;
@@ -22,9 +24,11 @@ QRegion opaqueRegion(const QImage& source, QColor transparent, int tolerance)
             while (x < image.width() && !isTransparent(x))
                 ++x;
             if (x > start)
-                region += QRect(start, y, x - start, 1);
+                runs.append(QRect(start, y, x - start, 1));
         }
     }
+    QRegion region;
+    region.setRects(runs.constData(), int(runs.size()));
     return region;
 }
 

@@ -140,6 +140,39 @@ private slots:
         QVERIFY(!result.hasKey(key + "\\Font"));
     }
 
+    void concurrentProcessesKeepEachOthersValues()
+    {
+        TestDir dir;
+        const QString path = dir.path("user.reg");
+        const int rounds = 40;
+        QList<pid_t> children;
+        for (const char* who : {"first", "second"}) {
+            const pid_t child = fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                RegistryStore store(path, false);
+                for (int n = 0; n < rounds; ++n) {
+                    store.createKey(key);
+                    store.setValue(key, QString("%1%2").arg(who).arg(n), RegistryValue::dword(n));
+                    if (!store.save()) {
+                        _exit(2);
+                    }
+                }
+                _exit(0);
+            }
+            children.append(child);
+        }
+        for (pid_t child : children) {
+            int status = 0;
+            QCOMPARE(waitpid(child, &status, 0), child);
+            QVERIFY(WIFEXITED(status));
+            QCOMPARE(WEXITSTATUS(status), 0);
+        }
+        RegistryStore result(path, false);
+        QCOMPARE(result.valueNames(key).size(), 2 * rounds);
+        QCOMPARE(result.value(key, "second39"), RegistryValue::dword(39));
+    }
+
     void interruptedSaveLeavesOldOrNew_data()
     {
         QTest::addColumn<int>("stopAfter");

@@ -21,8 +21,10 @@ QString TestDir::createFile(const QString& relative, const QByteArray& data,
     QFile file(full);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
         qFatal("TestDir: cannot write %s", qPrintable(full));
-    if (modified.isValid())
-        file.setFileTime(modified, QFileDevice::FileModificationTime);
+    // Written data must reach the file first, or closing it would stamp the time again.
+    file.flush();
+    if (modified.isValid() && !file.setFileTime(modified, QFileDevice::FileModificationTime))
+        qFatal("TestDir: cannot set the time of %s", qPrintable(full));
     return full;
 }
 

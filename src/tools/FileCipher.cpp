@@ -1,0 +1,234 @@
+#include "FileCipher.h"
+
+#include "BlowfishChain.h"
+#include "FileAccess.h"
+#include "ToolTexts.h"
+#include "platform/Utility.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+// A multiple of the block size, so only the last piece of a file can end in a partial block.
+constexpr size_t pieceSize = size_t(1) << 20;
+
+QString lowerPrefix(CipherMode mode)
+{
+    return mode == CipherMode::Encrypt ? QStringLiteral("en") : QStringLiteral("de");
+}
+
+QString upperPrefix(CipherMode mode)
+{
+    return mode == CipherMode::Encrypt ? QStringLiteral("En") : QStringLiteral("De");
+}
+
+// The result's temporary file in the destination folder, removed unless committed.
+class PendingFile
+{
+public:
+    explicit PendingFile(const QByteArray& destination) : m_destination(destination)
+    {
+        const qsizetype slash = destination.lastIndexOf('/');
+        const QByteArray folder = destination.left(slash + 1);
+        // Keep the temporary name within the 255-byte limit of a file name.
+        const QByteArray stem = "." + destination.mid(slash + 1).left(200) + ".tarnwick-";
+        static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        for (int attempt = 0; attempt < 100 && !m_file.isOpen(); ++attempt) {
+            QByteArray suffix(6, 'x');
+            for (char& c : suffix)
+                c = letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+            m_path = folder + stem + suffix;
+            m_file.reset(::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            if (!m_file.isOpen() && errno != EEXIST)
+                break;
+        }
+        if (!m_file.isOpen())
+            m_path.clear();
+    }
+    ~PendingFile()
+    {
+        if (!m_committed && !m_path.isEmpty())
+            ::unlink(m_path.constData());
+    }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    bool isOpen() const { return m_file.isOpen(); }
+    bool write(const char* data, size_t size) { return writeFully(m_file.get(), data, size); }
+    // The complete result takes the destination's name, replacing a file of that name.
+    bool commit()
+    {
+        if (!m_file.close() || ::rename(m_path.constData(), m_destination.constData()) != 0)
+            return false;
+        m_committed = true;
+        return true;
+    }
+
+private:
+    QByteArray m_destination;
+    QByteArray m_path;
+    FileDescriptor m_file;
+    bool m_committed = false;
+};
+
+bool isSameFile(int fd, const QByteArray& path)
+{
+    struct stat open, named;
+    return fstat(fd, &open) == 0 && stat(path.constData(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+enum class Outcome { Done, Failed, Cancelled };
+
+Outcome cipherFile(CipherMode mode, BlowfishChain& chain, const QString& source,
+                   const QString& destination, const ToolCallbacks& callbacks)
+{
+    const auto failed = [&](const QString& message) {
+        callbacks.fail(message);
+        return Outcome::Failed;
+    };
+    const QString unable = CipherTexts::unableTo(mode, source);
+    if (!chain.isValid())
+        return failed(unable);
+    // Opened for writing although only read, so a file marked read-only is refused.
+    FileDescriptor in(openRegularForWriting(QFile::encodeName(source), O_RDWR));
+    const QByteArray target = QFile::encodeName(destination);
+    if (!in.isOpen() || isSameFile(in.get(), target))
+        return failed(unable);
+
+    const QByteArray check = chain.checkBlock();
+    if (mode == CipherMode::Decrypt) {
+        QByteArray head(BlowfishChain::checkBlockSize, '\0');
+        if (readFully(in.get(), head.data(), size_t(head.size())) != head.size() || head != check)
+            return failed(CipherTexts::notDecryptable(source));
+    }
+    PendingFile out(target);
+    if (!out.isOpen())
+        return failed(unable);
+    if (mode == CipherMode::Encrypt && !out.write(check.constData(), size_t(check.size())))
+        return failed(unable);
+
+    // Each piece is written in the background while the next one is ciphered, so the
+    // processor does not wait for the kernel to take the data.
+    std::vector<char> buffers[2] = {std::vector<char>(pieceSize), std::vector<char>(pieceSize)};
+    std::future<bool> writing;
+    const auto written = [&writing] {
+        return !writing.valid() || writing.get();
+    };
+    for (int turn = 0;; turn ^= 1) {
+        std::vector<char>& buffer = buffers[turn];
+        if (callbacks.stopRequested()) {
+            written();
+            return Outcome::Cancelled;
+        }
+        const ssize_t got = readFully(in.get(), buffer.data(), buffer.size());
+        if (got < 0) {
+            written();
+            return failed(unable);
+        }
+        if (mode == CipherMode::Encrypt)
+            chain.encrypt(buffer.data(), size_t(got));
+        else
+            chain.decrypt(buffer.data(), size_t(got));
+        if (!written())
+            return failed(unable);
+        writing = std::async(std::launch::async, [&out, &buffer, got] {
+            return out.write(buffer.data(), size_t(got));
+        });
+        if (size_t(got) < buffer.size())
+            break;
+    }
+    return written() && out.commit() ? Outcome::Done : failed(unable);
+}
+} // namespace
+
+namespace CipherTexts {
+QString windowCaption(CipherMode mode)
+{
+    return upperPrefix(mode) + QStringLiteral("crypt Files");
+}
+
+QString runButton(CipherMode mode)
+{
+    return QLatin1Char('&') + upperPrefix(mode) + QStringLiteral("crypt");
+}
+
+QString keyLabel(CipherMode mode)
+{
+    return upperPrefix(mode) + QStringLiteral("cryption key:");
+}
+
+QString filesGroup(CipherMode mode)
+{
+    return QStringLiteral(" Files to be ") + lowerPrefix(mode) + QStringLiteral("crypted ");
+}
+
+QString noKey(CipherMode mode)
+{
+    return QStringLiteral("You must enter ") + (mode == CipherMode::Encrypt
+                                                    ? QStringLiteral("an encryption key")
+                                                    : QStringLiteral("a decryption key"));
+}
+
+QString unableTo(CipherMode mode, const QString& source)
+{
+    return QStringLiteral("Unable to ") + lowerPrefix(mode) + QStringLiteral("crypt file ") +
+           source;
+}
+
+QString notDecryptable(const QString& source)
+{
+    return unableTo(CipherMode::Decrypt, source) +
+           QStringLiteral("\n\nEither it is not an encrypted file,\nor the decryption key is "
+                          "incorrect");
+}
+
+QString summary(CipherMode mode, int count)
+{
+    return QString::number(count) + QStringLiteral(" files ") + lowerPrefix(mode) +
+           QStringLiteral("crypted");
+}
+} // namespace CipherTexts
+
+QString checkCipherRun(CipherMode mode, const QString& passPhrase, const QString& sourceFolder,
+                       const QString& destinationFolder)
+{
+    if (passPhrase.isEmpty())
+        return CipherTexts::noKey(mode);
+    if (destinationFolder.isEmpty())
+        return ToolTexts::selectDestination;
+    const QString canonical = QFileInfo(destinationFolder).canonicalFilePath();
+    if (AddBackslash(destinationFolder) == AddBackslash(sourceFolder) ||
+        (!canonical.isEmpty() && canonical == QFileInfo(sourceFolder).canonicalFilePath()))
+        return ToolTexts::sameFolder;
+    return {};
+}
+
+CipherResult runFileCipher(CipherMode mode, const QString& passPhrase, const QStringList& sources,
+                           const QString& destinationFolder, const ToolCallbacks& callbacks)
+{
+    CipherResult result;
+    BlowfishChain chain(passPhrase.toUtf8());
+    for (const QString& source : sources) {
+        if (callbacks.stopRequested()) {
+            result.cancelled = true;
+            break;
+        }
+        callbacks.report(source);
+        const QString destination = AddBackslash(destinationFolder) + QFileInfo(source).fileName();
+        const Outcome outcome = cipherFile(mode, chain, source, destination, callbacks);
+        if (outcome == Outcome::Cancelled) {
+            result.cancelled = true;
+            break;
+        }
+        ++(outcome == Outcome::Done ? result.succeeded : result.failed);
+    }
+    return result;
+}
