@@ -141,6 +141,21 @@ int main(int argc, char** argv)
                     columns[column], ours, sortBaseline, ours / sortBaseline,
                     ours < 200 ? "" : "  ** above goal **");
     }
+    // By extension, through the explorer window's comparison of the paths' extensions.
+    {
+        TfrmChild child({});
+        child.OpenFolder(folder);
+        std::vector<double> sorts;
+        for (int run = 0; run < Runs; ++run) {
+            child.List1->SetSort(1);
+            const qint64 start = bench::monotonicNanoseconds();
+            child.List1->SetSort(0);
+            sorts.push_back(elapsedMs(start));
+        }
+        const double ours = bench::median(sorts);
+        std::printf("sort by extension: %.1f ms (goal: under 200 ms), ratio %.2f%s\n", ours,
+                    ours / sortBaseline, ours < 200 ? "" : "  ** above goal **");
+    }
     list->SetSort(1);
 
     // One file added: an incremental refresh against a full fill.

@@ -54,7 +54,13 @@ TfrmMain::TfrmMain()
     FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // The explorer windows go with the frame's widgets, after this object stopped being a
+    // TfrmMain: their destruction notices must not reach it.
+    for (TfrmChild* child : explorerWindows())
+        disconnect(child, nullptr, this, nullptr);
+}
 
 void TfrmMain::setSplash(TfrmSplash* splash)
 {

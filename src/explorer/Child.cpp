@@ -16,7 +16,7 @@
 #include "shell/PTCustomListView.h"
 #include <QAction>
 #include <QCheckBox>
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +26,8 @@
 #include <QTimer>
 
 #include <cmath>
+#include <dirent.h>
+#include <sys/stat.h>
 
 qint64 TfrmChild::s_selectedSize = 0;
 
@@ -48,6 +50,29 @@ QString itemCount(qsizetype count)
 {
     return QString::number(count) + QStringLiteral(" item") +
            (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+// The bytes of the files of a folder (hidden ones too, folders left out) whose names match
+// the masks; every file without masks. One pass with fstatat relative to the folder:
+// a folder of 100,000 files is summed after every fill.
+qint64 sumFileSizes(const QString& folder, const QList<QRegularExpression>* masks)
+{
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return 0;
+    const int fd = ::dirfd(dir);
+    qint64 sum = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_type == DT_DIR)
+            continue;
+        if (masks && !MatchesAnyMask(QFile::decodeName(entry->d_name), *masks))
+            continue;
+        struct stat info;
+        if (::fstatat(fd, entry->d_name, &info, 0) == 0 && !S_ISDIR(info.st_mode))
+            sum += qint64(info.st_size);
+    }
+    ::closedir(dir);
+    return sum;
 }
 
 // The size of a file found by its path; 0 for folders and items that are no files.
@@ -258,17 +283,10 @@ void TfrmChild::List1FillComplete()
 {
     const QString folder = Tree1->SelectedPath();
     const QString filter = List1->FileFilter();
-    qint64 sum = 0;
-    if (!folder.isEmpty()) {
-        const QList<QRegularExpression> masks =
-            FileMasks(filter.isEmpty() ? QStringLiteral("*.*") : filter);
-        QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System);
-        while (files.hasNext()) {
-            files.next();
-            if (MatchesAnyMask(files.fileName(), masks))
-                sum += files.fileInfo().size();
-        }
-    }
+    const bool everything =
+        filter.isEmpty() || filter == QLatin1String("*") || filter == QLatin1String("*.*");
+    const QList<QRegularExpression> masks = FileMasks(filter);
+    const qint64 sum = folder.isEmpty() ? 0 : sumFileSizes(folder, everything ? nullptr : &masks);
     Status1->SetPanelText(0, QStringLiteral("Total: ") + itemCount(List1->Count()) + SizePart(sum));
     UpdateFreeSpace();
 }

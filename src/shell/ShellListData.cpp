@@ -55,9 +55,12 @@ bool TPTShListData::IsLink()
     return Attributes() & SFGAO::LINK;
 }
 
-QString TPTShListData::Path()
+const QString& TPTShListData::Path()
 {
-    return IdListToPath(AbsIdList());
+    // Kept: sorting by extension asks for it at every comparison.
+    if (m_path.isEmpty())
+        m_path = IdListToPath(AbsIdList());
+    return m_path;
 }
 
 QString TPTShListData::FileName()
@@ -148,6 +151,7 @@ void TPTShListData::ResetCache()
 {
     ShellFree(m_absIdList);
     m_absIdList = nullptr;
+    m_path.clear();
     m_displayName.clear();
     m_detailsLoaded = false;
     m_sizeText.clear();

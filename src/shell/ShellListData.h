@@ -32,7 +32,7 @@ public:
     bool IsFolder();
     bool CanRename();
     bool IsLink();
-    QString Path();
+    const QString& Path();
     QString FileName();
 
     const QString& DisplayName();
@@ -58,6 +58,7 @@ private:
     std::uint32_t m_acceptedAttributes;
     int m_iconIndex = -1;
     bool m_detailsLoaded = false;
+    QString m_path;
     QString m_displayName;
     QString m_sizeText;
     QString m_typeText;

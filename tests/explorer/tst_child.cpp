@@ -58,6 +58,32 @@ private slots:
         QVERIFY(child.Status1->PanelText(2).startsWith(QStringLiteral(" Disk free space: ")));
     }
 
+    void totalsFollowTheFilter_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no filter") << ""
+                                   << "Total: 3 items, 6KB";
+        QTest::newRow("one mask") << "*.txt"
+                                  << "Total: 2 items, 1KB";
+        QTest::newRow("separators only") << ";;"
+                                         << "Total: 1 item";
+    }
+
+    void totalsFollowTheFilter()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, text);
+        TestDir dir;
+        dir.createSparseFile("a.bin", 5120);
+        dir.createSparseFile("b.txt", 1024);
+        dir.createDir("sub");
+        TfrmChild child({});
+        child.OpenFolder(dir.path());
+        child.ApplyFileFilters(filter, {});
+        QCOMPARE(child.Status1->PanelText(0), text);
+    }
+
     void selectedSizeFollowsTheSelection()
     {
         TestDir dir;
