@@ -182,7 +182,8 @@ private:
     void RestoreWindowSet();
     // A new explorer window in a new sub-window, not yet shown.
     QMdiSubWindow* addExplorerWindow();
-    void restoreExplorerWindow(int number);
+    // Creates the stored window of a number, shown normal; returns its stored state.
+    int restoreExplorerWindow(int number);
     void applyArrangement(QChar arrangement);
     void tile(Qt::Orientation orientation);
     void updateNewWindowEnabled();

@@ -25,14 +25,28 @@ void TfrmMain::RestoreWindowSet()
         return;
     }
     setUpdatesEnabled(false);
-    for (int number = 1; number <= std::min(stored, int(MaxExplorerWindows)); ++number)
-        restoreExplorerWindow(number);
+    const int count = std::min(stored, int(MaxExplorerWindows));
+    QList<int> states;
+    for (int number = 1; number <= count; ++number)
+        states.append(restoreExplorerWindow(number));
+    // States last: showing a normal window after a maximized one would restore the latter,
+    // as MDI frames do, so the maximized one comes after every other.
+    const QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList(QMdiArea::CreationOrder);
+    QMdiSubWindow* maximized = nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (states[i] == stateMinimized)
+            windows[i]->showMinimized();
+        else if (states[i] == stateMaximized)
+            maximized = windows[i];
+    }
+    if (maximized)
+        maximized->showMaximized();
     updateNewWindowEnabled();
     rebuildWindowMenu();
     setUpdatesEnabled(true);
 }
 
-void TfrmMain::restoreExplorerWindow(int number)
+int TfrmMain::restoreExplorerWindow(int number)
 {
     auto setting = [this, number](const char* stem) -> TPSetting& {
         return PFormSettings1->SettingByName(QLatin1String(stem) + QString::number(number));
@@ -43,17 +57,7 @@ void TfrmMain::restoreExplorerWindow(int number)
     // Bounds never stored keep the platform's default size and place.
     if (bounds.width() > 0 && bounds.height() > 0)
         window->setGeometry(bounds);
-    switch (setting("State").AsInteger()) {
-    case stateMinimized:
-        window->showMinimized();
-        break;
-    case stateMaximized:
-        window->showMaximized();
-        break;
-    default:
-        window->showNormal();
-        break;
-    }
+    window->showNormal();
     auto* child = qobject_cast<TfrmChild*>(window->widget());
     const int stored = setting("View").AsInteger();
     const int view = stored >= TPTCustomShellList::vsIcon && stored <= TPTCustomShellList::vsReport
@@ -64,6 +68,7 @@ void TfrmMain::restoreExplorerWindow(int number)
     if (child == activeChild)
         setViewStyle(view);
     child->OpenFolder(QStringLiteral("/"));
+    return setting("State").AsInteger();
 }
 
 void TfrmMain::PFormSettings1PreSave()
