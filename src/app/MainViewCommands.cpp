@@ -17,11 +17,14 @@
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
-// While a long expansion keeps events flowing, Escape ends it and other input waits, so that
-// no command runs half-way through.
+// While a long expansion keeps events flowing, Escape ends it and other input is dropped, so
+// that no command runs half-way through. Closing the main window ends the expansion and
+// closes it right after.
 class ExpansionInputFilter : public QObject
 {
 public:
@@ -29,7 +32,12 @@ public:
     {
         QCoreApplication::instance()->installEventFilter(this);
     }
-    ~ExpansionInputFilter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    ~ExpansionInputFilter() override
+    {
+        QCoreApplication::instance()->removeEventFilter(this);
+        if (m_closeRequested)
+            QTimer::singleShot(0, m_main, &QWidget::close);
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -46,6 +54,12 @@ public:
         case QEvent::Shortcut:
         case QEvent::ContextMenu:
         case QEvent::Close:
+            if (watched == m_main || watched == m_main->windowHandle()) {
+                m_closeRequested = true;
+                m_main->cancelExpansion();
+            }
+            // Refused, so that nothing is torn down while the expansion runs.
+            event->ignore();
             return true;
         default:
             return QObject::eventFilter(watched, event);
@@ -54,6 +68,7 @@ public:
 
 private:
     TfrmMain* m_main;
+    bool m_closeRequested = false;
 };
 
 const QString ExpandingText = QStringLiteral(" Expanding drive");

@@ -239,7 +239,43 @@ private slots:
             QVERIFY(!main->Tree1->isExpanded(main->Tree1->Model()->index(row, 0, top)));
     }
 
-    void expandDriveEndsWithEscape()
+    void interruptingAnExpansion_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<bool>("close");
+        QTest::newRow("left to run") << false << false;
+        QTest::newRow("escape pressed") << true << false;
+        QTest::newRow("main window closed") << false << true;
+    }
+    void interruptingAnExpansion()
+    {
+        QFETCH(bool, escape);
+        QFETCH(bool, close);
+        TestDir dir;
+        for (int i = 0; i < 60; ++i)
+            dir.createDir(QString("f%1/inner").arg(i, 2, 10, QChar('0')));
+        auto main = showMain();
+        open(*main, dir.path());
+        if (escape)
+            QTimer::singleShot(0, main.get(),
+                               [&main] { QTest::keyClick(main->Tree1, Qt::Key_Escape); });
+        if (close)
+            QTimer::singleShot(0, main.get(), &QWidget::close);
+        main->actExpandFolder->trigger();
+        const QModelIndex top = main->Tree1->SelectedNode();
+        QVERIFY(main->Tree1->isExpanded(top));
+        const int rows = main->Tree1->Model()->rowCount(top);
+        QCOMPARE(rows, 60);
+        // Level by level: an ended expansion leaves the later folders of a level closed.
+        const bool ended = escape || close;
+        QCOMPARE(main->Tree1->isExpanded(main->Tree1->Model()->index(rows - 1, 0, top)), !ended);
+        // A close that came during the expansion is carried out once it has ended.
+        QVERIFY(main->isVisible());
+        if (close)
+            QTRY_VERIFY(!main->isVisible());
+    }
+
+    void expandDriveStartsAtTheRoot()
     {
         auto main = showMain();
         // Escape arrives while the drive is being expanded.
