@@ -37,8 +37,13 @@ QIcon commandIcon(const char* themeName, const char* fallbackName)
 
 void TfrmMain::createActions()
 {
-    // The fallback pictures live in this library's resources.
-    Q_INIT_RESOURCE(icons);
+    // The fallback pictures live in this static library's resources, which the linker would
+    // otherwise leave out.
+    static const bool iconsRegistered = [] {
+        Q_INIT_RESOURCE(icons);
+        return true;
+    }();
+    Q_UNUSED(iconsRegistered);
     static const CommandDef commands[] = {
         {&TfrmMain::actCut, "actCut", "&Cut", "Cut", "Ctrl+X", "edit-cut", "cut"},
         {&TfrmMain::actCopy, "actCopy", "&Copy", "Copy", "Ctrl+C", "edit-copy", "copy"},
