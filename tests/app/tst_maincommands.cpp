@@ -335,7 +335,11 @@ private slots:
         open(*main, dir.path("a"));
         open(*main, dir.path());
         open(*main, dir.path("b"));
-        main->mnuBackPopup();
+        // A right click on the Back button fills and opens the drop-down.
+        auto* backButton = main->findChild<QToolButton*>("butBack");
+        emit backButton->customContextMenuRequested(QPoint(2, 2));
+        QVERIFY(main->mnuBack->isVisible());
+        main->mnuBack->hide();
         const QStringList back = captions(main->mnuBack);
         QCOMPARE(back.mid(0, 3),
                  QStringList({"&1 " + dir.path(), "&2 " + dir.path("a"), "&3 " + dir.path()}));
