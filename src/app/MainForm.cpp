@@ -201,6 +201,9 @@ QMdiSubWindow* TfrmMain::addExplorerWindow()
     QMdiSubWindow* window = m_mdiArea->addSubWindow(child);
     window->setAttribute(Qt::WA_DeleteOnClose);
     trackNormalBounds(window);
+    // Set, so that returning from minimized or maximized gives back the stored bounds rather
+    // than the explorer window's wider minimum size hint.
+    window->setMinimumSize(designScaled(160, 120));
     // The sub-window goes once its explorer window has freed itself.
     connect(child, &QObject::destroyed, this, [this, window, child] {
         if (activeChild == child)

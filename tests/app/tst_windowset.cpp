@@ -1,7 +1,6 @@
 #include "TestEnvironment.h"
 #include "app/MainForm.h"
 #include "app/TarnwickApplication.h"
-#include "app/WindowBounds.h"
 #include "explorer/Child.h"
 #include "platform/Registry.h"
 #include "settings/TPFormSettings.h"
@@ -59,11 +58,13 @@ class TestWindowSet : public QObject
         for (TfrmChild* child : main.explorerWindows()) {
             auto* window = qobject_cast<QMdiSubWindow*>(child->parentWidget());
             // A minimized or maximized window is compared by the bounds it returns to.
-            const QRect bounds = window->isMinimized() || window->isMaximized()
-                                     ? normalBounds(window)
-                                     : window->geometry();
-            result.append(
-                {bounds, window->isMinimized(), window->isMaximized(), child->List1->ViewStyle()});
+            const bool minimized = window->isMinimized();
+            const bool maximized = window->isMaximized();
+            if (minimized || maximized) {
+                window->showNormal();
+                QCoreApplication::processEvents();
+            }
+            result.append({window->geometry(), minimized, maximized, child->List1->ViewStyle()});
         }
         return result;
     }
