@@ -14,6 +14,7 @@
 #include "app/TarnwickApplication.h"
 #include "app/Unzip.h"
 #include "app/UserTools.h"
+#include "app/WindowBounds.h"
 #include "explorer/Child.h"
 #include "explorer/StatusPanels.h"
 #include "platform/ClipboardFormats.h"
@@ -28,7 +29,7 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenuBar>
+#include <QMenu>
 #include <QMimeData>
 #include <QTimer>
 
@@ -45,6 +46,9 @@ TfrmMain::TfrmMain()
     });
     createActions();
     createMenus();
+    createToolBars();
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            &TfrmMain::UpdatePasteEnabled);
     resize(designScaled(782, 515));
     createSettings();
     FormCreate();
@@ -61,67 +65,6 @@ TfrmMain::~TfrmMain()
 void TfrmMain::setSplash(TfrmSplash* splash)
 {
     m_splash = splash;
-}
-
-void TfrmMain::createActions()
-{
-    auto makeAction = [this](const char* name, const QString& caption, const QString& hint,
-                             const QKeySequence& shortcut) {
-        auto* action = new QAction(caption, this);
-        action->setObjectName(QLatin1String(name));
-        action->setToolTip(hint);
-        action->setStatusTip(hint);
-        action->setShortcut(shortcut);
-        addAction(action);
-        return action;
-    };
-    actNewWindow = makeAction("actNewWindow", QStringLiteral("New"), QStringLiteral("New Window"),
-                              QKeySequence(QStringLiteral("Ctrl+N")));
-    actCascade = makeAction("actCascade", QStringLiteral("Cascade"), QStringLiteral("Cascade"),
-                            QKeySequence(QStringLiteral("Ctrl+D")));
-    actTileHoriz =
-        makeAction("actTileHoriz", QStringLiteral("Tile Horizontal"),
-                   QStringLiteral("Tile Horizontal"), QKeySequence(QStringLiteral("Ctrl+H")));
-    actTileVert = makeAction("actTileVert", QStringLiteral("Tile Vertical"),
-                             QStringLiteral("Tile Vertical"), QKeySequence(QStringLiteral("Ctrl+R")));
-    actPaste = makeAction("actPaste", QStringLiteral("Paste"), QStringLiteral("Paste"),
-                          QKeySequence(QStringLiteral("Ctrl+V")));
-    actPreview = makeAction("actPreview", QStringLiteral("Preview Window"),
-                            QStringLiteral("Preview Window"), QKeySequence(Qt::Key_F12));
-    actPreview->setCheckable(true);
-    actPreview->setEnabled(false);
-    actPaste->setEnabled(false);
-
-    connect(actNewWindow, &QAction::triggered, this, &TfrmMain::actNewWindowExecute);
-    connect(actCascade, &QAction::triggered, this, &TfrmMain::actCascadeExecute);
-    connect(actTileHoriz, &QAction::triggered, this, &TfrmMain::actTileHorizExecute);
-    connect(actTileVert, &QAction::triggered, this, &TfrmMain::actTileVertExecute);
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
-            &TfrmMain::UpdatePasteEnabled);
-}
-
-void TfrmMain::createMenus()
-{
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("File1"));
-    QAction* exit = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
-    exit->setObjectName(QStringLiteral("Exit1"));
-
-    Window1 = menuBar()->addMenu(QStringLiteral("&Window"));
-    Window1->setObjectName(QStringLiteral("Window1"));
-    Window1->addAction(actNewWindow);
-    Window1->addAction(actTileHoriz);
-    Window1->addAction(actTileVert);
-    Window1->addAction(actCascade);
-    connect(Window1, &QMenu::aboutToShow, this, &TfrmMain::rebuildWindowMenu);
-
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("Help1"));
-    QAction* about = help->addAction(QStringLiteral("&About"), this, [this] {
-        if (frmAbout)
-            frmAbout->exec();
-    });
-    about->setObjectName(QStringLiteral("About1"));
 }
 
 void TfrmMain::createSettings()
@@ -179,6 +122,14 @@ void TfrmMain::FormShow()
     if (auto* app = qobject_cast<TarnwickApplication*>(QCoreApplication::instance()))
         app->setErrorFilter(&TfrmMain::AppException);
     actPreview->setChecked(false);
+    actBack->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+    actForward->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    actExpandFolder->setShortcut(
+        QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus));
+    actCollapseFolder->setShortcut(
+        QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus));
+    if (auto* properties = findChild<QAction*>(QStringLiteral("Properties1")))
+        properties->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
     RestoreWindowSet();
     DefaultPreviewLimit();
     m_lastArrangement = QLatin1Char(' ');
@@ -191,17 +142,6 @@ void TfrmMain::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         UpdatePasteEnabled();
-}
-
-void TfrmMain::RestoreWindowSet()
-{
-    actNewWindowExecute();
-}
-
-void TfrmMain::PFormSettings1PreSave()
-{
-    PFormSettings1->SettingByName(QStringLiteral("NumChildren")).setAsInteger(ExplorerCount());
-    PFormSettings1->SettingByName(QStringLiteral("PreviewOpen")).setAsBoolean(false);
 }
 
 void TfrmMain::DefaultPreviewLimit()
@@ -238,6 +178,21 @@ void TfrmMain::actNewWindowExecute()
     if (ExplorerCount() >= MaxExplorerWindows)
         return;
     setUpdatesEnabled(false);
+    QMdiSubWindow* window = addExplorerWindow();
+    if (ExplorerCount() == 1) {
+        window->showMaximized();
+    } else {
+        window->showNormal();
+        applyArrangement(m_lastArrangement);
+    }
+    qobject_cast<TfrmChild*>(window->widget())->OpenFolder(QStringLiteral("/"));
+    updateNewWindowEnabled();
+    rebuildWindowMenu();
+    setUpdatesEnabled(true);
+}
+
+QMdiSubWindow* TfrmMain::addExplorerWindow()
+{
     auto* child = new TfrmChild(explorerOptions());
     connect(child, &TfrmChild::becameActive, this, [this](TfrmChild* active) {
         setActiveChild(active);
@@ -245,6 +200,10 @@ void TfrmMain::actNewWindowExecute()
     });
     QMdiSubWindow* window = m_mdiArea->addSubWindow(child);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    trackNormalBounds(window);
+    // Set, so that returning from minimized or maximized gives back the stored bounds rather
+    // than the explorer window's wider minimum size hint.
+    window->setMinimumSize(designScaled(160, 120));
     // The sub-window goes once its explorer window has freed itself.
     connect(child, &QObject::destroyed, this, [this, window, child] {
         if (activeChild == child)
@@ -252,16 +211,7 @@ void TfrmMain::actNewWindowExecute()
         window->deleteLater();
         QTimer::singleShot(0, this, &TfrmMain::updateNewWindowEnabled);
     });
-    if (ExplorerCount() == 1) {
-        window->showMaximized();
-    } else {
-        window->showNormal();
-        applyArrangement(m_lastArrangement);
-    }
-    child->OpenFolder(QStringLiteral("/"));
-    updateNewWindowEnabled();
-    rebuildWindowMenu();
-    setUpdatesEnabled(true);
+    return window;
 }
 
 void TfrmMain::setActiveChild(TfrmChild* child)
@@ -341,9 +291,10 @@ void TfrmMain::tile(Qt::Orientation orientation)
             window->showNormal();
         const int start = length * i / count;
         const int end = length * (i + 1) / count;
-        window->setGeometry(orientation == Qt::Vertical
-                                ? QRect(area.left(), area.top() + start, area.width(), end - start)
-                                : QRect(area.left() + start, area.top(), end - start, area.height()));
+        window->setGeometry(
+            orientation == Qt::Vertical
+                ? QRect(area.left(), area.top() + start, area.width(), end - start)
+                : QRect(area.left() + start, area.top(), end - start, area.height()));
     }
 }
 
@@ -358,9 +309,8 @@ void TfrmMain::rebuildWindowMenu()
     int number = 0;
     for (QMdiSubWindow* window : windows) {
         const QString caption = QStringLiteral("&%1 %2").arg(++number).arg(window->windowTitle());
-        QAction* item = Window1->addAction(caption, this, [this, window] {
-            m_mdiArea->setActiveSubWindow(window);
-        });
+        QAction* item = Window1->addAction(
+            caption, this, [this, window] { m_mdiArea->setActiveSubWindow(window); });
         item->setCheckable(true);
         item->setChecked(window == m_mdiArea->activeSubWindow());
         m_windowListActions.append(item);
@@ -369,5 +319,6 @@ void TfrmMain::rebuildWindowMenu()
 
 void TfrmMain::UpdatePasteEnabled()
 {
-    actPaste->setEnabled(ClipboardFormats::offersShellItems(QGuiApplication::clipboard()->mimeData()));
+    actPaste->setEnabled(
+        ClipboardFormats::offersShellItems(QGuiApplication::clipboard()->mimeData()));
 }

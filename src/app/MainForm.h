@@ -1,13 +1,17 @@
 #pragma once
 
+#include "explorer/NavigationHistory.h"
+
 #include <QMainWindow>
+#include <QModelIndex>
 #include <QPointer>
 
 class QAction;
+class QActionGroup;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
-class NavigationHistory;
+class QToolBar;
 class TfrmChild;
 class TPTShellCombo;
 class TPTShellList;
@@ -57,6 +61,31 @@ public:
     void actTileHorizExecute();
     void actTileVertExecute();
     void UpdatePasteEnabled();
+
+    // View commands on the active explorer window.
+    void actLargeIconsExecute();
+    void actSmallIconsExecute();
+    void actListExecute();
+    void actDetailsExecute();
+    // Sorts the active list by a key: 1 to 4 a column, 0 by extension.
+    void ArrangeIcons(int key);
+    void actExpandFolderExecute();
+    void actCollapseFolderExecute();
+    void actExpandDriveExecute();
+    void actCollapseDriveExecute();
+    // Ends a running Expand Folder or Expand Drive, as Escape does.
+    void cancelExpansion() { m_expansionCancelled = true; }
+    void actRefreshExecute();
+    void actNoFilterExecute();
+    void HelpContentsClick();
+
+    // Navigation history of the active explorer window.
+    void actBackExecute();
+    void actForwardExecute();
+    void actUpExecute();
+    void mnuBackPopup();
+    void mnuForwardPopup();
+    void HistoryMenuClick(QAction* item);
     // What the options say every explorer window shows, and taking it into one window.
     ExplorerOptions explorerOptions() const;
     void ApplyOptions(TfrmChild* child) const;
@@ -75,13 +104,39 @@ public:
 
     QMdiArea* mdiArea() const { return m_mdiArea; }
     TPFormSettings* settings() const { return PFormSettings1; }
+    QAction* actCut = nullptr;
+    QAction* actCopy = nullptr;
+    QAction* actPaste = nullptr;
+    QAction* actBack = nullptr;
+    QAction* actForward = nullptr;
+    QAction* actUp = nullptr;
+    QAction* actLargeIcons = nullptr;
+    QAction* actSmallIcons = nullptr;
+    QAction* actList = nullptr;
+    QAction* actDetails = nullptr;
+    QAction* actPreview = nullptr;
+    QAction* actDelete = nullptr;
     QAction* actNewWindow = nullptr;
     QAction* actCascade = nullptr;
     QAction* actTileHoriz = nullptr;
     QAction* actTileVert = nullptr;
-    QAction* actPaste = nullptr;
-    QAction* actPreview = nullptr;
+    QAction* actRefresh = nullptr;
+    QAction* actZip = nullptr;
+    QAction* actUnzip = nullptr;
+    QAction* actExpandDrive = nullptr;
+    QAction* actCollapseDrive = nullptr;
+    QAction* actExpandFolder = nullptr;
+    QAction* actCollapseFolder = nullptr;
+    QAction* actFileFilter = nullptr;
+    QAction* actNoFilter = nullptr;
+    QAction* actConvert = nullptr;
+    QList<QAction*> ActionList1;
+
     QMenu* Window1 = nullptr;
+    QMenu* mnuBack = nullptr;
+    QMenu* mnuForward = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QToolBar* ToolBar2 = nullptr;
 
     TfrmFileFilters* frmFileFilters = nullptr;
     TfrmGoToFolder* frmGoToFolder = nullptr;
@@ -107,11 +162,28 @@ protected:
 private:
     void createActions();
     void createMenus();
+    void createToolBars();
+    // A menu item of a command still to come: present with its name, kept disabled.
+    QAction* addPendingItem(QMenu* menu, const char* name, const QString& caption,
+                            const QKeySequence& shortcut = {});
+    void setViewStyle(int style);
+    // Shows a history entry in the active explorer window without recording it.
+    void showHistoryEntry(const QString& path);
+    void fillHistoryMenu(QMenu* menu, const QList<NavigationHistory::MenuItem>& items);
+    // Expands a node and every node below it level by level, keeping events flowing so that
+    // Escape ends it; reports progress in panel 2 when asked to.
+    void expandSubtree(const QModelIndex& node, bool showProgress);
+    void collapseSubtree(const QModelIndex& node);
+    void moveToDriveRoot();
     void createSettings();
     void FormCreate();
     void FormShow();
     void PFormSettings1PreSave();
     void RestoreWindowSet();
+    // A new explorer window in a new sub-window, not yet shown.
+    QMdiSubWindow* addExplorerWindow();
+    // Creates the stored window of a number, shown normal; returns its stored state.
+    int restoreExplorerWindow(int number);
     void applyArrangement(QChar arrangement);
     void tile(Qt::Orientation orientation);
     void updateNewWindowEnabled();
@@ -124,4 +196,10 @@ private:
     QChar m_lastArrangement = QLatin1Char(' ');
     bool m_shownOnce = false;
     QList<QAction*> m_windowListActions;
+    // Commands whose handling comes later: the group keeps them disabled whatever the
+    // explorer windows ask.
+    QActionGroup* m_pendingCommands = nullptr;
+    QActionGroup* m_viewStyles = nullptr;
+    bool m_expansionCancelled = false;
+    bool m_expanding = false;
 };

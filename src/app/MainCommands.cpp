@@ -1,0 +1,338 @@
+// The main window's command surface: the actions, the menu bar and the toolbars.
+#include "MainForm.h"
+
+#include "app/About.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QIcon>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+struct CommandDef
+{
+    QAction* TfrmMain::*member;
+    const char* name;
+    const char* caption;
+    const char* hint;
+    const char* shortcut; // fixed ones; those of FormShow come later
+    const char* themeIcon;
+    const char* fallbackIcon;
+};
+
+// The desktop theme's picture, else the bundled one. Themes such as Adwaita only carry the
+// symbolic variants of many action names.
+QIcon commandIcon(const char* themeName, const char* fallbackName)
+{
+    const QString name = QLatin1String(themeName);
+    for (const QString& candidate : {name + QLatin1String("-symbolic"), name})
+        if (QIcon::hasThemeIcon(candidate))
+            return QIcon::fromTheme(candidate);
+    return QIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(fallbackName)));
+}
+} // namespace
+
+void TfrmMain::createActions()
+{
+    // The fallback pictures live in this static library's resources, which the linker would
+    // otherwise leave out.
+    static const bool iconsRegistered = [] {
+        Q_INIT_RESOURCE(icons);
+        return true;
+    }();
+    Q_UNUSED(iconsRegistered);
+    static const CommandDef commands[] = {
+        {&TfrmMain::actCut, "actCut", "&Cut", "Cut", "Ctrl+X", "edit-cut", "cut"},
+        {&TfrmMain::actCopy, "actCopy", "&Copy", "Copy", "Ctrl+C", "edit-copy", "copy"},
+        {&TfrmMain::actPaste, "actPaste", "&Paste", "Paste", "Ctrl+V", "edit-paste", "paste"},
+        {&TfrmMain::actBack, "actBack", "Back", "Back", "", "go-previous", "back"},
+        {&TfrmMain::actForward, "actForward", "Forward", "Forward", "", "go-next", "forward"},
+        {&TfrmMain::actUp, "actUp", "Up", "Up One Level (Backspace)", "", "go-up", "up"},
+        {&TfrmMain::actLargeIcons, "actLargeIcons", "&Large Icons", "Large Icons", "", "view-grid",
+         "large-icons"},
+        {&TfrmMain::actSmallIcons, "actSmallIcons", "&Small Icons", "Small Icons", "",
+         "view-app-grid", "small-icons"},
+        {&TfrmMain::actList, "actList", "Lis&t", "List", "", "view-list", "list"},
+        {&TfrmMain::actDetails, "actDetails", "&Details", "Details", "", "view-continuous",
+         "details"},
+        {&TfrmMain::actPreview, "actPreview", "&Preview Window", "Preview Window", "F12",
+         "document-print-preview", "preview"},
+        {&TfrmMain::actDelete, "actDelete", "actDelete", "Delete", "", "edit-delete", "delete"},
+        {&TfrmMain::actNewWindow, "actNewWindow", "New", "New Window", "Ctrl+N", "window-new",
+         "new-window"},
+        {&TfrmMain::actCascade, "actCascade", "Cascade", "Cascade", "Ctrl+D", "view-restore",
+         "cascade"},
+        {&TfrmMain::actTileHoriz, "actTileHoriz", "Tile Horizontal", "Tile Horizontal", "Ctrl+H",
+         "view-paged", "tile-horizontal"},
+        {&TfrmMain::actTileVert, "actTileVert", "Tile Vertical", "Tile Vertical", "Ctrl+R",
+         "view-dual", "tile-vertical"},
+        {&TfrmMain::actRefresh, "actRefresh", "&Refresh", "Refresh", "F5", "view-refresh",
+         "refresh"},
+        {&TfrmMain::actZip, "actZip", "Create &Zip File", "Create Zip File", "Ctrl+Z",
+         "package-x-generic", "zip"},
+        {&TfrmMain::actUnzip, "actUnzip", "Unzip File", "Unzip File", "Ctrl+U", "document-open",
+         "unzip"},
+        {&TfrmMain::actExpandDrive, "actExpandDrive", "E&xpand Drive", "Expand Drive", "",
+         "list-add", "expand-folder"},
+        {&TfrmMain::actCollapseDrive, "actCollapseDrive", "C&ollapse Drive", "Collapse Drive", "",
+         "list-remove", "collapse-folder"},
+        {&TfrmMain::actExpandFolder, "actExpandFolder", "&Expand Folder", "Expand Folder", "",
+         "list-add", "expand-folder"},
+        {&TfrmMain::actCollapseFolder, "actCollapseFolder", "&Collapse Folder", "Collapse Folder",
+         "", "list-remove", "collapse-folder"},
+        {&TfrmMain::actFileFilter, "actFileFilter", "&File Filter", "File Filter", "F11",
+         "edit-find", "file-filter"},
+        {&TfrmMain::actNoFilter, "actNoFilter", "&No Filter", "No Filter", "Ctrl+F11", "edit-clear",
+         "no-filter"},
+        {&TfrmMain::actConvert, "actConvert", "Con&vert Graphic", "Convert Graphic", "",
+         "image-x-generic", "convert"},
+    };
+    m_pendingCommands = new QActionGroup(this);
+    m_pendingCommands->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    m_pendingCommands->setEnabled(false);
+    for (const CommandDef& def : commands) {
+        auto* action = new QAction(commandIcon(def.themeIcon, def.fallbackIcon),
+                                   QLatin1String(def.caption), this);
+        action->setObjectName(QLatin1String(def.name));
+        action->setToolTip(QLatin1String(def.hint));
+        action->setStatusTip(QLatin1String(def.hint));
+        action->setShortcut(QKeySequence(QLatin1String(def.shortcut)));
+        addAction(action);
+        this->*def.member = action;
+        ActionList1.append(action);
+    }
+    for (QAction* pending :
+         {actCut, actCopy, actDelete, actZip, actUnzip, actFileFilter, actPreview, actConvert})
+        m_pendingCommands->addAction(pending);
+    actPaste->setEnabled(false);
+    actBack->setEnabled(false);
+    actForward->setEnabled(false);
+    actPreview->setCheckable(true);
+
+    m_viewStyles = new QActionGroup(this);
+    for (QAction* style : {actLargeIcons, actSmallIcons, actList, actDetails}) {
+        style->setCheckable(true);
+        m_viewStyles->addAction(style);
+    }
+    actDetails->setChecked(true);
+
+    connect(actBack, &QAction::triggered, this, &TfrmMain::actBackExecute);
+    connect(actForward, &QAction::triggered, this, &TfrmMain::actForwardExecute);
+    connect(actUp, &QAction::triggered, this, &TfrmMain::actUpExecute);
+    connect(actLargeIcons, &QAction::triggered, this, &TfrmMain::actLargeIconsExecute);
+    connect(actSmallIcons, &QAction::triggered, this, &TfrmMain::actSmallIconsExecute);
+    connect(actList, &QAction::triggered, this, &TfrmMain::actListExecute);
+    connect(actDetails, &QAction::triggered, this, &TfrmMain::actDetailsExecute);
+    connect(actNewWindow, &QAction::triggered, this, &TfrmMain::actNewWindowExecute);
+    connect(actCascade, &QAction::triggered, this, &TfrmMain::actCascadeExecute);
+    connect(actTileHoriz, &QAction::triggered, this, &TfrmMain::actTileHorizExecute);
+    connect(actTileVert, &QAction::triggered, this, &TfrmMain::actTileVertExecute);
+    connect(actRefresh, &QAction::triggered, this, &TfrmMain::actRefreshExecute);
+    connect(actExpandDrive, &QAction::triggered, this, &TfrmMain::actExpandDriveExecute);
+    connect(actCollapseDrive, &QAction::triggered, this, &TfrmMain::actCollapseDriveExecute);
+    connect(actExpandFolder, &QAction::triggered, this, &TfrmMain::actExpandFolderExecute);
+    connect(actCollapseFolder, &QAction::triggered, this, &TfrmMain::actCollapseFolderExecute);
+    connect(actNoFilter, &QAction::triggered, this, &TfrmMain::actNoFilterExecute);
+}
+
+QAction* TfrmMain::addPendingItem(QMenu* menu, const char* name, const QString& caption,
+                                  const QKeySequence& shortcut)
+{
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(QLatin1String(name));
+    item->setShortcut(shortcut);
+    m_pendingCommands->addAction(item);
+    return item;
+}
+
+void TfrmMain::createMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("FFile1"));
+    QMenu* newMenu = file->addMenu(QStringLiteral("&New"));
+    newMenu->setObjectName(QStringLiteral("New2"));
+    newMenu->menuAction()->setObjectName(QStringLiteral("New2"));
+    addPendingItem(newMenu, "Folder1", QStringLiteral("&Folder"));
+    addPendingItem(newMenu, "Shortcut1", QStringLiteral("&Shortcut"));
+    file->addSeparator();
+    addPendingItem(file, "Open1", QStringLiteral("&Open"));
+    addPendingItem(file, "OpenWithAssociate1", QStringLiteral("Open &With/Associate"));
+    file->addSeparator();
+    addPendingItem(file, "CreateShortcut1", QStringLiteral("Create &Shortcut"));
+    QAction* deleteItem = file->addAction(QStringLiteral("&Delete"));
+    deleteItem->setObjectName(QStringLiteral("Delete1"));
+    connect(deleteItem, &QAction::triggered, actDelete, &QAction::trigger);
+    m_pendingCommands->addAction(deleteItem);
+    addPendingItem(file, "Rename1", QStringLiteral("&Rename"), QKeySequence(Qt::Key_F2));
+    addPendingItem(file, "GroupRename1", QStringLiteral("&Group Rename"),
+                   QKeySequence(QStringLiteral("Ctrl+F2")));
+    addPendingItem(file, "Properties1", QStringLiteral("P&roperties"));
+    addPendingItem(file, "ChangeDateTime1", QStringLiteral("&Change Date/Time"));
+    file->addSeparator();
+    file->addAction(actZip);
+    file->addAction(actUnzip);
+    file->addSeparator();
+    file->addAction(actConvert);
+    addPendingItem(file, "Encrypt1", QStringLiteral("&Encrypt"));
+    addPendingItem(file, "Decrypt1", QStringLiteral("Decr&ypt"));
+    addPendingItem(file, "Destroy1", QStringLiteral("Destroy"));
+    file->addSeparator();
+    QAction* exit = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    exit->setObjectName(QStringLiteral("Exit1"));
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("Edit1"));
+    connect(edit, &QMenu::aboutToShow, this, &TfrmMain::UpdatePasteEnabled);
+    edit->addActions({actCut, actCopy, actPaste});
+    edit->addSeparator();
+    addPendingItem(edit, "SelectAll1", QStringLiteral("&Select All"),
+                   QKeySequence(QStringLiteral("Ctrl+A")));
+    addPendingItem(edit, "DeselectAll1", QStringLiteral("&Deselect All"),
+                   QKeySequence(QStringLiteral("Ctrl+L")));
+    addPendingItem(edit, "InvertSelection1", QStringLiteral("&Invert Selection"),
+                   QKeySequence(QStringLiteral("Ctrl+I")));
+    edit->addSeparator();
+    addPendingItem(edit, "GoToFolder1", QStringLiteral("&Go To Folder"),
+                   QKeySequence(QStringLiteral("Ctrl+G")));
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("View1"));
+    view->addActions({actLargeIcons, actSmallIcons, actList, actDetails});
+    view->addSeparator();
+    view->addActions({actExpandFolder, actCollapseFolder, actExpandDrive, actCollapseDrive});
+    view->addSeparator();
+    QMenu* arrange = view->addMenu(QStringLiteral("&Arrange Icons"));
+    arrange->setObjectName(QStringLiteral("ArrangeIcons1"));
+    const struct
+    {
+        const char* name;
+        const char* caption;
+        int key;
+    } sorts[] = {{"ByName1", "By &Name", 1},
+                 {"BySize1", "By &Size", 2},
+                 {"ByType1", "By &Type", 3},
+                 {"ByDate1", "By &Date", 4},
+                 {"ByExtension1", "By &Extension", 0}};
+    for (const auto& sort : sorts) {
+        QAction* item = arrange->addAction(QLatin1String(sort.caption), this,
+                                           [this, key = sort.key] { ArrangeIcons(key); });
+        item->setObjectName(QLatin1String(sort.name));
+    }
+    view->addAction(actRefresh);
+    view->addSeparator();
+    view->addActions({actFileFilter, actNoFilter});
+    view->addSeparator();
+    view->addAction(actPreview);
+    addPendingItem(view, "FolderSizes1", QStringLiteral("Folder &Sizes"));
+
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    tools->setObjectName(QStringLiteral("Tools1"));
+    addPendingItem(tools, "Find1", QStringLiteral("&Find"));
+    tools->addSeparator();
+    addPendingItem(tools, "MapNetworkDrive1", QStringLiteral("&Map Network Drive"));
+    addPendingItem(tools, "DisconnectNetworkDrive1", QStringLiteral("&Disconnect Network Drive"));
+    tools->addSeparator();
+    addPendingItem(tools, "ControlPanel1", QStringLiteral("&Control Panel"));
+    addPendingItem(tools, "ClipboardViewer1", QStringLiteral("Clipboard &Viewer"));
+    addPendingItem(tools, "Calculator1", QStringLiteral("Calc&ulator"));
+    addPendingItem(tools, "DOSPrompt1", QStringLiteral("DOS &Prompt"));
+    tools->addSeparator();
+    addPendingItem(tools, "FormatDiskette1", QStringLiteral("Forma&t Diskette"));
+    addPendingItem(tools, "CopyDiskette1", QStringLiteral("Cop&y Diskette"));
+    tools->addSeparator();
+    addPendingItem(tools, "Options1", QStringLiteral("&Options"));
+    tools->addSeparator();
+    addPendingItem(tools, "ConfigureUserTools1", QStringLiteral("Co&nfigure User Tools"));
+    tools->addSeparator();
+    for (int tag = 1; tag <= 9; ++tag) {
+        QAction* userTool = tools->addAction(QString());
+        userTool->setObjectName(QStringLiteral("mnuUserTool%1").arg(tag));
+        userTool->setData(tag);
+        userTool->setVisible(false);
+    }
+
+    Window1 = menuBar()->addMenu(QStringLiteral("&Window"));
+    Window1->setObjectName(QStringLiteral("Window1"));
+    Window1->addActions({actNewWindow, actTileHoriz, actTileVert, actCascade});
+    connect(Window1, &QMenu::aboutToShow, this, &TfrmMain::rebuildWindowMenu);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("Help1"));
+    QAction* contents =
+        help->addAction(QStringLiteral("&Contents"), this, &TfrmMain::HelpContentsClick);
+    contents->setObjectName(QStringLiteral("Contents1"));
+    contents->setShortcut(QKeySequence(Qt::Key_F1));
+    help->addSeparator();
+    QAction* about = help->addAction(QStringLiteral("&About"), this, [this] {
+        if (frmAbout)
+            frmAbout->exec();
+    });
+    about->setObjectName(QStringLiteral("About1"));
+
+    mnuBack = new QMenu(this);
+    mnuBack->setObjectName(QStringLiteral("mnuBack"));
+    mnuForward = new QMenu(this);
+    mnuForward->setObjectName(QStringLiteral("mnuForward"));
+    connect(mnuBack, &QMenu::triggered, this, &TfrmMain::HistoryMenuClick);
+    connect(mnuForward, &QMenu::triggered, this, &TfrmMain::HistoryMenuClick);
+}
+
+void TfrmMain::createToolBars()
+{
+    ToolBar1 = addToolBar(QStringLiteral("Commands"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar1->setIconSize(QSize(16, 16));
+    const QList<QList<QAction*>> groups = {
+        {actBack, actForward, actUp},
+        {actCut, actCopy, actPaste, actDelete},
+        {actLargeIcons, actSmallIcons, actList, actDetails},
+        {actExpandFolder, actCollapseFolder, actFileFilter, actNoFilter, actRefresh, actPreview},
+        {actNewWindow, actTileHoriz, actTileVert, actCascade},
+        {actZip, actUnzip, actConvert}};
+    for (const QList<QAction*>& group : groups) {
+        if (group != groups.first())
+            ToolBar1->addSeparator();
+        ToolBar1->addActions(group);
+    }
+    const struct
+    {
+        QAction* action;
+        const char* name;
+    } named[] = {{actBack, "butBack"},
+                 {actForward, "butForward"},
+                 {actLargeIcons, "butLargeIcons"},
+                 {actSmallIcons, "butSmallIcons"},
+                 {actList, "butList"},
+                 {actDetails, "butDetails"}};
+    for (const auto& button : named)
+        ToolBar1->widgetForAction(button.action)->setObjectName(QLatin1String(button.name));
+
+    // Right-clicking Back or Forward drops down the history.
+    const struct
+    {
+        QAction* action;
+        QMenu* menu;
+        void (TfrmMain::*fill)();
+    } dropDowns[] = {{actBack, mnuBack, &TfrmMain::mnuBackPopup},
+                     {actForward, mnuForward, &TfrmMain::mnuForwardPopup}};
+    for (const auto& dropDown : dropDowns) {
+        QWidget* button = ToolBar1->widgetForAction(dropDown.action);
+        button->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(button, &QWidget::customContextMenuRequested, this,
+                [this, dropDown, button](const QPoint& pos) {
+                    (this->*dropDown.fill)();
+                    dropDown.menu->popup(button->mapToGlobal(pos));
+                });
+    }
+
+    addToolBarBreak();
+    // The row for the run box and the drive buttons.
+    ToolBar2 = addToolBar(QStringLiteral("Drives"));
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    ToolBar2->setMovable(false);
+}
