@@ -105,14 +105,13 @@ void TPTSortHeaderView::paintSection(QPainter* painter, const QRect& rect, int l
 }
 
 TPTCustomListView::TPTCustomListView(QWidget* parent)
-    : QTreeView(parent), m_header(new TPTSortHeaderView(this))
+    : TPTCustomItemView(parent, false), m_header(new TPTSortHeaderView(this))
 {
     setHeader(m_header);
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setItemsExpandable(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setItemDelegate(new TPTCustomDrawDelegate(this, this));
     connect(m_header, &QHeaderView::sectionMoved, this, &TPTCustomListView::RefreshHeaderFormats);
     connect(m_header, &QHeaderView::sectionResized, this, &TPTCustomListView::RefreshHeaderFormats);
     QCoreApplication::postEvent(this, new QEvent(QEvent::Type(PTM_HEADERFORMAT)));
@@ -169,38 +168,6 @@ QPoint TPTCustomListView::IconCenter(const QModelIndex& index) const
                                 : QSize(style()->pixelMetric(QStyle::PM_SmallIconSize),
                                         style()->pixelMetric(QStyle::PM_SmallIconSize));
     return style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, this).center();
-}
-
-std::unique_ptr<TPTCustomDraw>
-TPTCustomListView::CreateCustomDraw(TPTCustomDrawStage stage, const QStyleOptionViewItem& option,
-                                    QPainter* painter)
-{
-    return std::make_unique<TPTCustomDraw>(stage, option.font, option.palette.color(QPalette::Text),
-                                           option.palette.color(QPalette::Base), false, painter);
-}
-
-void TPTCustomListView::CustomDraw(TPTCustomDraw&, const QModelIndex&) {}
-
-TPTCustomDraw* TPTCustomListView::RunCustomDraw(TPTCustomDrawStage stage, const QModelIndex& index,
-                                                const QStyleOptionViewItem& option,
-                                                QPainter* painter)
-{
-    m_customDraw = CreateCustomDraw(stage, option, painter);
-    if (m_customDraw)
-        CustomDraw(*m_customDraw, index);
-    return m_customDraw.get();
-}
-
-void TPTCustomListView::paintEvent(QPaintEvent* event)
-{
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    QPainter painter(viewport());
-    RunCustomDraw(cdsPrePaint, {}, option, &painter);
-    painter.end();
-    QTreeView::paintEvent(event);
-    QPainter after(viewport());
-    RunCustomDraw(cdsPostPaint, {}, option, &after);
 }
 
 void TPTCustomListView::DoItemContextMenu(const QModelIndex& item, QPoint& pos, QMenu*& menu)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CustomDraw.h"
+#include "PTCustomItemView.h"
 
 #include <QHeaderView>
 #include <QPointer>
@@ -57,7 +57,7 @@ protected:
 // Context menus open at the centre of the focused item's icon when that item is selected,
 // else at the first selected item's icon; with nothing selected, PopupMenu opens at the
 // given point. Opening raises the popup-suppress flag until the right button is released.
-class TPTCustomListView : public QTreeView, public TPTCustomDrawHost
+class TPTCustomListView : public TPTCustomItemView
 {
     Q_OBJECT
 public:
@@ -73,9 +73,6 @@ public:
     // Redraws every header section (after columns were rebuilt or moved).
     void RefreshHeaderFormats();
 
-    QMenu* PopupMenu() const { return m_popupMenu; }
-    void SetPopupMenu(QMenu* menu) { m_popupMenu = menu; }
-
     // May change the point (viewport coordinates) and the menu of the focused item's menu.
     std::function<void(TPTCustomListView* aSender, const QModelIndex& aItem, QPoint& aPos,
                        QMenu*& aMenu)>
@@ -87,19 +84,11 @@ public:
     bool DragStarted() const { return m_dragStarted; }
     void SetDragStarted(bool started) { m_dragStarted = started; }
     bool PopupSuppressed() const { return m_popupSuppressed; }
-    TPTCustomDraw* CurrentCustomDraw() const { return m_customDraw.get(); }
 
     // The centre of an item's icon, in viewport coordinates.
     QPoint IconCenter(const QModelIndex& index) const;
 
-    TPTCustomDraw* RunCustomDraw(TPTCustomDrawStage stage, const QModelIndex& index,
-                                 const QStyleOptionViewItem& option, QPainter* painter) override;
-
 protected:
-    virtual std::unique_ptr<TPTCustomDraw> CreateCustomDraw(TPTCustomDrawStage stage,
-                                                            const QStyleOptionViewItem& option,
-                                                            QPainter* painter);
-    virtual void CustomDraw(TPTCustomDraw& helper, const QModelIndex& index);
     virtual void ItemMenu(QPoint pos);
     virtual void ContextMenuAt(QPoint pos);
     virtual void DoItemContextMenu(const QModelIndex& item, QPoint& pos, QMenu*& menu);
@@ -108,14 +97,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
 
 private:
     TPTSortHeaderView* m_header;
-    QPointer<QMenu> m_popupMenu;
     bool m_popupSuppressed = false;
     bool m_dragStarted = false;
     QColor m_color;
-    std::unique_ptr<TPTCustomDraw> m_customDraw;
 };

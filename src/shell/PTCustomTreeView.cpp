@@ -14,9 +14,8 @@ bool IsContextMenuKey(const QKeyEvent& event)
            (event.key() == Qt::Key_F10 && shifts == Qt::ShiftModifier);
 }
 
-TPTCustomTreeView::TPTCustomTreeView(QWidget* parent) : QTreeView(parent)
+TPTCustomTreeView::TPTCustomTreeView(QWidget* parent) : TPTCustomItemView(parent, true)
 {
-    setItemDelegate(new TPTCustomDrawDelegate(this, this));
     setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
@@ -50,38 +49,6 @@ void TPTCustomTreeView::changeEvent(QEvent* event)
     if (event->type() == QEvent::StyleChange && (!m_color.isValid() || !m_fontColor.isValid()))
         applyColors();
     QTreeView::changeEvent(event);
-}
-
-std::unique_ptr<TPTCustomDraw>
-TPTCustomTreeView::CreateCustomDraw(TPTCustomDrawStage stage, const QStyleOptionViewItem& option,
-                                    QPainter* painter)
-{
-    return std::make_unique<TPTCustomDraw>(stage, option.font, option.palette.color(QPalette::Text),
-                                           option.palette.color(QPalette::Base), true, painter);
-}
-
-void TPTCustomTreeView::CustomDraw(TPTCustomDraw&, const QModelIndex&) {}
-
-TPTCustomDraw* TPTCustomTreeView::RunCustomDraw(TPTCustomDrawStage stage, const QModelIndex& index,
-                                                const QStyleOptionViewItem& option,
-                                                QPainter* painter)
-{
-    m_customDraw = CreateCustomDraw(stage, option, painter);
-    if (m_customDraw)
-        CustomDraw(*m_customDraw, index);
-    return m_customDraw.get();
-}
-
-void TPTCustomTreeView::paintEvent(QPaintEvent* event)
-{
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    QPainter painter(viewport());
-    RunCustomDraw(cdsPrePaint, {}, option, &painter);
-    painter.end();
-    QTreeView::paintEvent(event);
-    QPainter after(viewport());
-    RunCustomDraw(cdsPostPaint, {}, option, &after);
 }
 
 void TPTCustomTreeView::popup(QMenu* menu, QPoint viewportPos)

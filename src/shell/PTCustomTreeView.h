@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CustomDraw.h"
+#include "PTCustomItemView.h"
 
 #include <QColor>
 #include <QPointer>
@@ -19,15 +19,12 @@
 // a second menu until the button is released; a right click beside the nodes pops PopupMenu
 // unless a node is selected. The menu key and Shift+F10 open the selected node's menu at
 // the centre of its text, or PopupMenu at the top-left corner when nothing is selected.
-class TPTCustomTreeView : public QTreeView, public TPTCustomDrawHost
+class TPTCustomTreeView : public TPTCustomItemView
 {
     Q_OBJECT
 public:
     explicit TPTCustomTreeView(QWidget* parent = nullptr);
     ~TPTCustomTreeView() override;
-
-    QMenu* PopupMenu() const { return m_popupMenu; }
-    void SetPopupMenu(QMenu* menu) { m_popupMenu = menu; }
 
     // May change the point (viewport coordinates) and the menu of a node's context menu.
     std::function<void(TPTCustomTreeView* aSender, const QModelIndex& aNode, QPoint& aPos,
@@ -41,19 +38,8 @@ public:
     void SetFontColor(const QColor& color);
 
     bool PopupSuppressed() const { return m_popupSuppressed; }
-    // The helper of the latest drawing stage.
-    TPTCustomDraw* CurrentCustomDraw() const { return m_customDraw.get(); }
-
-    TPTCustomDraw* RunCustomDraw(TPTCustomDrawStage stage, const QModelIndex& index,
-                                 const QStyleOptionViewItem& option, QPainter* painter) override;
 
 protected:
-    // Hooks of the shell tree.
-    virtual std::unique_ptr<TPTCustomDraw> CreateCustomDraw(TPTCustomDrawStage stage,
-                                                            const QStyleOptionViewItem& option,
-                                                            QPainter* painter);
-    // Raises the handlers of a stage (nothing here).
-    virtual void CustomDraw(TPTCustomDraw& helper, const QModelIndex& index);
     virtual void KeyboardContextMenu();
     virtual void ContextMenuAt(const QModelIndex& node, QPoint pos);
     virtual void DoNodeContextMenu(const QModelIndex& node, QPoint& pos, QMenu*& menu);
@@ -61,7 +47,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
     void popup(QMenu* menu, QPoint viewportPos);
@@ -69,11 +54,9 @@ protected:
 private:
     void applyColors();
 
-    QPointer<QMenu> m_popupMenu;
     bool m_popupSuppressed = false;
     QColor m_color;
     QColor m_fontColor;
-    std::unique_ptr<TPTCustomDraw> m_customDraw;
 };
 
 // Whether a key press opens the keyboard context menu: the menu key without shift keys, or
