@@ -1,7 +1,7 @@
 // Time from process start to the main window being shown, against a minimal Qt program that
 // shows one empty window, both started fresh as child processes in the same run.
-#include "app/MainForm.h"
 #include "app/Startup.h"
+#include "app/MainForm.h"
 #include "support/BenchProcess.h"
 
 #include <QApplication>

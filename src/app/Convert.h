@@ -8,7 +8,7 @@ class TfrmConvert : public TfrmModalDialog
     Q_OBJECT
 public:
     explicit TfrmConvert(QWidget* parent)
-        : TfrmModalDialog(parent, QStringLiteral("frmConvert"), QStringLiteral("Convert Graphics"), {537, 425})
-    {
-    }
+        : TfrmModalDialog(parent, QStringLiteral("frmConvert"), QStringLiteral("Convert Graphics"),
+                          {537, 425})
+    {}
 };

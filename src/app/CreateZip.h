@@ -8,7 +8,7 @@ class TfrmZip : public TfrmModalDialog
     Q_OBJECT
 public:
     explicit TfrmZip(QWidget* parent)
-        : TfrmModalDialog(parent, QStringLiteral("frmZip"), QStringLiteral("Create Zip File"), {608, 405})
-    {
-    }
+        : TfrmModalDialog(parent, QStringLiteral("frmZip"), QStringLiteral("Create Zip File"),
+                          {608, 405})
+    {}
 };

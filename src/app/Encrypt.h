@@ -8,7 +8,7 @@ class TfrmEncrypt : public TfrmModalDialog
     Q_OBJECT
 public:
     explicit TfrmEncrypt(QWidget* parent)
-        : TfrmModalDialog(parent, QStringLiteral("frmEncrypt"), QStringLiteral("Encrypt Files"), {480, 320})
-    {
-    }
+        : TfrmModalDialog(parent, QStringLiteral("frmEncrypt"), QStringLiteral("Encrypt Files"),
+                          {480, 320})
+    {}
 };

@@ -8,7 +8,7 @@ class TfrmFileDate : public TfrmModalDialog
     Q_OBJECT
 public:
     explicit TfrmFileDate(QWidget* parent)
-        : TfrmModalDialog(parent, QStringLiteral("frmFileDate"), QStringLiteral("Change File Date/Time"), {420, 300})
-    {
-    }
+        : TfrmModalDialog(parent, QStringLiteral("frmFileDate"),
+                          QStringLiteral("Change File Date/Time"), {420, 300})
+    {}
 };

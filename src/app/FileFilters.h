@@ -8,7 +8,7 @@ class TfrmFileFilters : public TfrmModalDialog
     Q_OBJECT
 public:
     explicit TfrmFileFilters(QWidget* parent)
-        : TfrmModalDialog(parent, QStringLiteral("frmFileFilters"), QStringLiteral("Select File Filters"), {281, 262})
-    {
-    }
+        : TfrmModalDialog(parent, QStringLiteral("frmFileFilters"),
+                          QStringLiteral("Select File Filters"), {281, 262})
+    {}
 };

@@ -8,7 +8,7 @@ class TfrmFolderSize : public TfrmModalDialog
     Q_OBJECT
 public:
     explicit TfrmFolderSize(QWidget* parent)
-        : TfrmModalDialog(parent, QStringLiteral("frmFolderSize"), QStringLiteral("Folder Sizes"), {782, 400})
-    {
-    }
+        : TfrmModalDialog(parent, QStringLiteral("frmFolderSize"), QStringLiteral("Folder Sizes"),
+                          {782, 400})
+    {}
 };

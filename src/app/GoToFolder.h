@@ -8,7 +8,7 @@ class TfrmGoToFolder : public TfrmModalDialog
     Q_OBJECT
 public:
     explicit TfrmGoToFolder(QWidget* parent)
-        : TfrmModalDialog(parent, QStringLiteral("frmGoToFolder"), QStringLiteral("GoToFolder"), {342, 150})
-    {
-    }
+        : TfrmModalDialog(parent, QStringLiteral("frmGoToFolder"), QStringLiteral("GoToFolder"),
+                          {342, 150})
+    {}
 };

@@ -8,7 +8,7 @@ class TfrmGroupRename : public TfrmModalDialog
     Q_OBJECT
 public:
     explicit TfrmGroupRename(QWidget* parent)
-        : TfrmModalDialog(parent, QStringLiteral("frmGroupRename"), QStringLiteral("Group Rename"), {528, 272})
-    {
-    }
+        : TfrmModalDialog(parent, QStringLiteral("frmGroupRename"), QStringLiteral("Group Rename"),
+                          {528, 272})
+    {}
 };

@@ -8,7 +8,7 @@ class TfrmOptions : public TfrmModalDialog
     Q_OBJECT
 public:
     explicit TfrmOptions(QWidget* parent)
-        : TfrmModalDialog(parent, QStringLiteral("frmOptions"), QStringLiteral("Options"), {331, 358})
-    {
-    }
+        : TfrmModalDialog(parent, QStringLiteral("frmOptions"), QStringLiteral("Options"),
+                          {331, 358})
+    {}
 };

@@ -14,8 +14,9 @@ int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& wh
     TarnwickApplication app(argc, argv);
 
     // A damaged settings file has been set aside by the time this runs; say so.
-    RegistryStore::setProblemHandler(
-        [](const QString& problem) { MsgBox(problem, QStringLiteral("Error"), MsgBoxFlags::IconWarning); });
+    RegistryStore::setProblemHandler([](const QString& problem) {
+        MsgBox(problem, QStringLiteral("Error"), MsgBoxFlags::IconWarning);
+    });
 
     fonts.wait();
     auto* splash = new TfrmSplash;
@@ -32,8 +33,9 @@ int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& wh
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &frmMain,
                      &QWidget::close);
     if (whenShown)
-        QObject::connect(&frmMain, &TfrmMain::formShown, &frmMain,
-                         [&frmMain, whenShown] { whenShown(frmMain); }, Qt::QueuedConnection);
+        QObject::connect(
+            &frmMain, &TfrmMain::formShown, &frmMain, [&frmMain, whenShown] { whenShown(frmMain); },
+            Qt::QueuedConnection);
     frmMain.show();
     return app.exec();
 }

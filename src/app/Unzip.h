@@ -8,7 +8,7 @@ class TfrmUnzip : public TfrmModalDialog
     Q_OBJECT
 public:
     explicit TfrmUnzip(QWidget* parent)
-        : TfrmModalDialog(parent, QStringLiteral("frmUnzip"), QStringLiteral("Extract From Zip File"), {643, 427})
-    {
-    }
+        : TfrmModalDialog(parent, QStringLiteral("frmUnzip"),
+                          QStringLiteral("Extract From Zip File"), {643, 427})
+    {}
 };

@@ -8,7 +8,7 @@ class TfrmUserTools : public TfrmModalDialog
     Q_OBJECT
 public:
     explicit TfrmUserTools(QWidget* parent)
-        : TfrmModalDialog(parent, QStringLiteral("frmUserTools"), QStringLiteral("User Tools"), {611, 300})
-    {
-    }
+        : TfrmModalDialog(parent, QStringLiteral("frmUserTools"), QStringLiteral("User Tools"),
+                          {611, 300})
+    {}
 };

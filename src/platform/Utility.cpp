@@ -84,7 +84,8 @@ bool WildcardMatch(const QString& nameText, const QString& specText)
 
 DiskSpace GetDiskSpace(const QString& root)
 {
-    struct statvfs info{};
+    struct statvfs info
+    {};
     if (::statvfs(QFile::encodeName(root).constData(), &info) != 0)
         return {};
     const double unit = double(info.f_frsize ? info.f_frsize : info.f_bsize);

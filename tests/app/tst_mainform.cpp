@@ -130,7 +130,8 @@ private slots:
         main->findChild<QAction*>(action)->trigger();
         QCOMPARE(main->lastArrangement(), recorded);
         main->actNewWindow->trigger(); // re-applies the last arrangement
-        const QList<QMdiSubWindow*> windows = main->mdiArea()->subWindowList(QMdiArea::CreationOrder);
+        const QList<QMdiSubWindow*> windows =
+            main->mdiArea()->subWindowList(QMdiArea::CreationOrder);
         QCOMPARE(windows.size(), 3);
         const QRect area = main->mdiArea()->viewport()->rect();
         for (int i = 0; i < 3; ++i) {
@@ -153,7 +154,8 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("files from another program") << "text/uri-list" << QByteArray("file:///tmp/x\r\n") << true;
+        QTest::newRow("files from another program")
+            << "text/uri-list" << QByteArray("file:///tmp/x\r\n") << true;
         QTest::newRow("plain text") << "text/plain" << QByteArray("/tmp/x") << false;
     }
     void pasteFollowsTheClipboard()
@@ -217,7 +219,8 @@ private slots:
     {
         TerminationSignals termination;
         auto main = showMain();
-        connect(&termination, &TerminationSignals::terminationRequested, main.get(), &QWidget::close);
+        connect(&termination, &TerminationSignals::terminationRequested, main.get(),
+                &QWidget::close);
         ::raise(SIGTERM);
         QTRY_VERIFY(!main->isVisible());
         QVERIFY(hiveText().contains("\"NumChildren\"=dword:00000001"));

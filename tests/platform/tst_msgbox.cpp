@@ -15,9 +15,12 @@ private slots:
     {
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("empty gives product name") << "" << "Tarnwick";
-        QTest::newRow("error") << "Error" << "Error";
-        QTest::newRow("confirm") << "Confirm" << "Confirm";
+        QTest::newRow("empty gives product name") << ""
+                                                  << "Tarnwick";
+        QTest::newRow("error") << "Error"
+                               << "Error";
+        QTest::newRow("confirm") << "Confirm"
+                                 << "Confirm";
     }
     void title()
     {
@@ -37,14 +40,17 @@ private slots:
         QTest::addColumn<int>("flags");
         QTest::addColumn<int>("icon");
         QTest::addColumn<QList<int>>("buttons");
-        QTest::newRow("48 warning OK") << 48 << int(QMessageBox::Warning) << QList<int>{QMessageBox::Ok};
-        QTest::newRow("64 information OK") << 64 << int(QMessageBox::Information) << QList<int>{QMessageBox::Ok};
-        QTest::newRow("52 warning yes no") << 52 << int(QMessageBox::Warning)
-                                           << QList<int>{QMessageBox::Yes, QMessageBox::No};
-        QTest::newRow("1 OK cancel") << 1 << int(QMessageBox::NoIcon)
-                                     << QList<int>{QMessageBox::Ok, QMessageBox::Cancel};
-        QTest::newRow("3 yes no cancel") << 3 << int(QMessageBox::NoIcon)
-                                         << QList<int>{QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+        QTest::newRow("48 warning OK")
+            << 48 << int(QMessageBox::Warning) << QList<int>{QMessageBox::Ok};
+        QTest::newRow("64 information OK")
+            << 64 << int(QMessageBox::Information) << QList<int>{QMessageBox::Ok};
+        QTest::newRow("52 warning yes no")
+            << 52 << int(QMessageBox::Warning) << QList<int>{QMessageBox::Yes, QMessageBox::No};
+        QTest::newRow("1 OK cancel")
+            << 1 << int(QMessageBox::NoIcon) << QList<int>{QMessageBox::Ok, QMessageBox::Cancel};
+        QTest::newRow("3 yes no cancel")
+            << 3 << int(QMessageBox::NoIcon)
+            << QList<int>{QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
         QTest::newRow("16 stop") << 16 << int(QMessageBox::Critical) << QList<int>{QMessageBox::Ok};
     }
     void flags()

@@ -11,24 +11,42 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("spec");
         QTest::addColumn<bool>("expected");
-        QTest::newRow("star extension any case") << "file.txt" << "*.TXT" << true;
-        QTest::newRow("extension after another") << "A.TXT.BAK" << "*.TXT" << false;
-        QTest::newRow("only first complete segment") << "A.TXT.TXT" << "*.TXT" << false;
-        QTest::newRow("repeated extension") << "X.BAK.BAK" << "*.BAK" << false;
-        QTest::newRow("partial agreement goes on") << "A.B.TXT" << "*.TXT" << true;
-        QTest::newRow("resumes after partial run") << "AAAB" << "*AAB" << false;
-        QTest::newRow("question after star consumes nothing") << "AB" << "A*?B" << true;
-        QTest::newRow("question mark") << "ABC" << "A?C" << true;
-        QTest::newRow("trailing star") << "AB" << "AB*" << true;
-        QTest::newRow("trailing question") << "AB" << "AB?" << false;
-        QTest::newRow("dot needs a dot") << "README" << "*." << false;
-        QTest::newRow("trailing dot") << "README." << "*." << true;
-        QTest::newRow("star matches any name") << "x" << "*" << true;
-        QTest::newRow("star and empty name") << "" << "*" << false;
-        QTest::newRow("empty spec") << "x" << "" << false;
-        QTest::newRow("accented letters do not fold") << QString::fromUtf8("é") << QString::fromUtf8("É") << false;
-        QTest::newRow("spec ends with name left") << "ABC" << "AB" << false;
-        QTest::newRow("tilde prefix") << "~backup.doc" << "~*" << true;
+        QTest::newRow("star extension any case") << "file.txt"
+                                                 << "*.TXT" << true;
+        QTest::newRow("extension after another") << "A.TXT.BAK"
+                                                 << "*.TXT" << false;
+        QTest::newRow("only first complete segment") << "A.TXT.TXT"
+                                                     << "*.TXT" << false;
+        QTest::newRow("repeated extension") << "X.BAK.BAK"
+                                            << "*.BAK" << false;
+        QTest::newRow("partial agreement goes on") << "A.B.TXT"
+                                                   << "*.TXT" << true;
+        QTest::newRow("resumes after partial run") << "AAAB"
+                                                   << "*AAB" << false;
+        QTest::newRow("question after star consumes nothing") << "AB"
+                                                              << "A*?B" << true;
+        QTest::newRow("question mark") << "ABC"
+                                       << "A?C" << true;
+        QTest::newRow("trailing star") << "AB"
+                                       << "AB*" << true;
+        QTest::newRow("trailing question") << "AB"
+                                           << "AB?" << false;
+        QTest::newRow("dot needs a dot") << "README"
+                                         << "*." << false;
+        QTest::newRow("trailing dot") << "README."
+                                      << "*." << true;
+        QTest::newRow("star matches any name") << "x"
+                                               << "*" << true;
+        QTest::newRow("star and empty name") << ""
+                                             << "*" << false;
+        QTest::newRow("empty spec") << "x"
+                                    << "" << false;
+        QTest::newRow("accented letters do not fold")
+            << QString::fromUtf8("é") << QString::fromUtf8("É") << false;
+        QTest::newRow("spec ends with name left") << "ABC"
+                                                  << "AB" << false;
+        QTest::newRow("tilde prefix") << "~backup.doc"
+                                      << "~*" << true;
     }
     void wildcardMatch()
     {
@@ -42,10 +60,14 @@ private slots:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("root") << "/" << "/";
-        QTest::newRow("folder") << "/home" << "/home/";
-        QTest::newRow("already ends") << "/home/" << "/home/";
-        QTest::newRow("empty stays empty") << "" << "";
+        QTest::newRow("root") << "/"
+                              << "/";
+        QTest::newRow("folder") << "/home"
+                                << "/home/";
+        QTest::newRow("already ends") << "/home/"
+                                      << "/home/";
+        QTest::newRow("empty stays empty") << ""
+                                           << "";
     }
     void addBackslash()
     {
@@ -57,7 +79,10 @@ private slots:
     void iifEvaluatesBoth()
     {
         int evaluated = 0;
-        auto count = [&](int v) { ++evaluated; return v; };
+        auto count = [&](int v) {
+            ++evaluated;
+            return v;
+        };
         QCOMPARE(IIf(true, count(1), count(2)), 1);
         QCOMPARE(evaluated, 2);
         QCOMPARE(IIf<QString>(false, "yes", "no"), QString("no"));

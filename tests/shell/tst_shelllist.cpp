@@ -316,7 +316,8 @@ private slots:
         QVERIFY(list.Count() >= 4);
         QCOMPARE(list.ItemData(0)->DisplayName(), QStringLiteral("Home"));
         for (int row = 0; row < list.Count(); ++row)
-            QVERIFY(!list.Model()->data(list.Model()->index(row, 0), Qt::DisplayRole)
+            QVERIFY(!list.Model()
+                         ->data(list.Model()->index(row, 0), Qt::DisplayRole)
                          .toString()
                          .isEmpty());
     }
