@@ -17,6 +17,28 @@ struct Target
     QString fontPart;
 };
 
+// Integer and character-code properties: stored as integers.
+bool isIntegerType(int metaType)
+{
+    switch (metaType) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Char16:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool sameName(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -122,24 +144,13 @@ std::optional<TPSettingValue> readProperty(QObject* object, const QMetaProperty&
         const QObject* held = value.value<QObject*>();
         return TPSettingValue::ofText(held ? held->objectName() : QString());
     }
+    if (isIntegerType(property.metaType().id()))
+        return TPSettingValue::ofInteger(qint32(value.toLongLong()));
     switch (property.metaType().id()) {
     case QMetaType::Bool:
         return TPSettingValue::ofText(value.toBool() ? "True" : "False");
     case QMetaType::QChar:
         return TPSettingValue::ofInteger(value.value<QChar>().unicode());
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Char16:
-        return TPSettingValue::ofInteger(qint32(value.toLongLong()));
     case QMetaType::Double:
     case QMetaType::Float:
         return TPSettingValue::ofNumber(value.toDouble());
@@ -212,6 +223,11 @@ void writeProperty(QObject* form, const Target& target, TPSetting& setting)
         }
         return;
     }
+    if (isIntegerType(property.metaType().id())) {
+        if (IsNumericSetting(setting))
+            property.write(object, setting.AsInteger());
+        return;
+    }
     switch (property.metaType().id()) {
     case QMetaType::Bool:
         if (sameName(setting.AsString(), "True") || sameName(setting.AsString(), "False")) {
@@ -221,22 +237,6 @@ void writeProperty(QObject* form, const Target& target, TPSetting& setting)
     case QMetaType::QChar:
         if (IsNumericSetting(setting)) {
             property.write(object, QChar(char16_t(setting.AsInteger())));
-        }
-        break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Char16:
-        if (IsNumericSetting(setting)) {
-            property.write(object, setting.AsInteger());
         }
         break;
     case QMetaType::Double:
