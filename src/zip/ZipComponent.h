@@ -133,6 +133,8 @@ private:
     void handleCallback(const ZipCallbackRecord& record);
     void reportMessage(int id, const QString& extra = {});
     void reportError(const ZipError& error);
+    // Runs one spanning step; reports what it throws and returns 0, -7, -8 or -9.
+    int runSpanStep(const std::function<void()>& step);
     std::unique_ptr<ZipLibrary> loadLibrary(bool zip);
     QString convertText(QByteArrayView raw, uint16_t madeBy, uint16_t flags) const;
     void readCentralDirectory(QFile& file, quint64 offset, quint64 total);

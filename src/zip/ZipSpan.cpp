@@ -526,22 +526,27 @@ void ZipSpanner::readSpan(const QString& input, const QString& output)
     }
 }
 
+int TZipComponent::runSpanStep(const std::function<void()>& step)
+{
+    try {
+        step();
+        return 0;
+    } catch (const ZipError& error) {
+        reportError(error);
+        return -7;
+    } catch (const std::bad_alloc&) {
+        reportMessage(ZipMsg::OutOfMemory);
+        return -8;
+    } catch (const std::exception&) {
+        reportMessage(ZipMsg::SpanUnknown);
+        return -9;
+    }
+}
+
 int TZipComponent::WriteSpan(const QString& input, const QString& output)
 {
     addBusy_ = true;
-    int result = 0;
-    try {
-        ZipSpanner(*this).writeSpan(input, output);
-    } catch (const ZipError& error) {
-        reportError(error);
-        result = -7;
-    } catch (const std::bad_alloc&) {
-        reportMessage(ZipMsg::OutOfMemory);
-        result = -8;
-    } catch (const std::exception&) {
-        reportMessage(ZipMsg::SpanUnknown);
-        result = -9;
-    }
+    const int result = runSpanStep([&] { ZipSpanner(*this).writeSpan(input, output); });
     if (OnProgress)
         OnProgress(2, QString(), 0);
     addBusy_ = false;
@@ -566,20 +571,10 @@ int TZipComponent::ReadSpan(const QString& input, const QString& temporaryPath, 
         }
         output = file.fileName();
     }
-    int result = 0;
-    try {
+    const int result = runSpanStep([&] {
         ZipSpanner(*this).readSpan(input, output);
         joined = output;
-    } catch (const ZipError& error) {
-        reportError(error);
-        result = -7;
-    } catch (const std::bad_alloc&) {
-        reportMessage(ZipMsg::OutOfMemory);
-        result = -8;
-    } catch (const std::exception&) {
-        reportMessage(ZipMsg::SpanUnknown);
-        result = -9;
-    }
+    });
     if (result != 0)
         QFile::remove(output);
     if (OnProgress)
