@@ -7,11 +7,11 @@ quint8 keyByte(const QByteArray& key, qsizetype index)
 }
 } // namespace
 
-QByteArray Scramble(const QByteArray& plain, const QString& key, quint8 seed)
+QByteArray Scramble(const QByteArray& plain, const QString& key, quint8 startByte)
 {
     const QByteArray k = key.toLatin1();
-    QByteArray stored(1, char(seed));
-    int sum = seed;
+    QByteArray stored(1, char(startByte));
+    int sum = startByte;
     for (qsizetype j = 0; j < plain.size(); ++j) {
         sum = (sum + quint8(plain[j])) % 255;
         stored.append(char(sum ^ keyByte(k, j)));

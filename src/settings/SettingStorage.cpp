@@ -140,14 +140,14 @@ std::optional<TPSettingValue> DecodeBinaryValue(const QByteArray& data)
     return kind ? decodePayload(*kind, reader, false) : std::nullopt;
 }
 
-QByteArray EncodeScrambled(const TPSettingValue& value, const QString& uniqueName, quint8 seed)
+QByteArray EncodeScrambled(const TPSettingValue& value, const QString& uniqueName, quint8 startByte)
 {
     QByteArray plain;
     appendInt(plain, qint32(checkText.size()));
     plain += checkText;
     appendInt(plain, value.kind);
     plain += payload(value);
-    return Scramble(plain, uniqueName, seed);
+    return Scramble(plain, uniqueName, startByte);
 }
 
 TPSettingValue DecodeScrambled(const QByteArray& stored, const QString& uniqueName)
@@ -186,9 +186,9 @@ void SaveSettingToRegistry(TPSetting& setting, TPRegistry& registry, const QStri
     if (changed || saveAll) {
         registry.OpenKey("\\" + where.key, true);
         if (setting.Encrypted) {
-            const auto seed = quint8(QRandomGenerator::global()->bounded(256));
+            const auto startByte = quint8(QRandomGenerator::global()->bounded(256));
             registry.WriteBinaryData(where.valueName,
-                                     EncodeScrambled(value, setting.UniqueName(), seed));
+                                     EncodeScrambled(value, setting.UniqueName(), startByte));
         } else if (value.kind == pvkString) {
             registry.WriteString(where.valueName, value.text);
         } else if (value.kind == pvkInteger) {

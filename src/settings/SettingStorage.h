@@ -18,9 +18,10 @@ class TPSetting;
 QByteArray EncodeBinaryValue(const TPSettingValue& value);
 // Reads a binary value; nothing when its kind is unknown or its bytes are too few.
 std::optional<TPSettingValue> DecodeBinaryValue(const QByteArray& data);
-// The scrambled form of a value with the given seed, and back (an empty value when the
+// The scrambled form of a value with the given start byte, and back (an empty value when the
 // bytes do not unscramble to the check text).
-QByteArray EncodeScrambled(const TPSettingValue& value, const QString& uniqueName, quint8 seed);
+QByteArray EncodeScrambled(const TPSettingValue& value, const QString& uniqueName,
+                           quint8 startByte);
 TPSettingValue DecodeScrambled(const QByteArray& stored, const QString& uniqueName);
 
 // The key (below the collection key) and value name of a setting.

@@ -261,7 +261,7 @@ private slots:
 
     void scrambleArithmetic()
     {
-        // Seed 10, key "AB": sums 11 and 13, XORed with 'A' and 'B'.
+        // Start byte 10, key "AB": sums 11 and 13, XORed with 'A' and 'B'.
         QCOMPARE(Scramble(QByteArray("\x01\x02"), "AB", 10).toHex(), QByteArray("0a4a4f"));
         QCOMPARE(Unscramble(QByteArray::fromHex("0a4a4f"), "AB"), QByteArray("\x01\x02"));
         // The running sum is kept modulo 255, so a byte 255 reads back as 0.
@@ -290,10 +290,11 @@ private slots:
             // No 0xff bytes: those read back as 0 (see scrambleArithmetic).
             setting.setAsInteger(0x01020304);
         }
-        for (int seed : {0, 1, 254, 255}) {
-            const QByteArray stored = EncodeScrambled(setting.value(), "NumChildren", quint8(seed));
+        for (int startByte : {0, 1, 254, 255}) {
+            const QByteArray stored =
+                EncodeScrambled(setting.value(), "NumChildren", quint8(startByte));
             QCOMPARE(stored.size(), 14 + payloadSize);
-            QCOMPARE(quint8(stored[0]), quint8(seed));
+            QCOMPARE(quint8(stored[0]), quint8(startByte));
             const TPSettingValue back = DecodeScrambled(stored, "NumChildren");
             QVERIFY(back.sameAs(setting.value()));
         }
