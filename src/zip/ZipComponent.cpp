@@ -27,7 +27,7 @@ QByteArray libraryPassword(const QString& password)
     return password.left(255).toUtf8().left(80);
 }
 
-// The C strings of a specification list, kept alive for one library run.
+// The C strings of a list of file patterns, kept alive for one library run.
 struct SpecList
 {
     explicit SpecList(const QStringList& specs)

@@ -60,7 +60,7 @@ typedef int32_t (*ZipCallback)(ZipCallbackRecord* record);
 
 typedef struct ZipFileSpec
 {
-    const char* spec; // NUL-terminated file specification
+    const char* spec; // NUL-terminated file pattern (wildcards allowed)
 } ZipFileSpec;
 
 typedef struct ZipParams

@@ -1,6 +1,6 @@
 #pragma once
 
-// Expands the file specifications of an add run (paths, wildcards, folders) into the files
+// Expands the file patterns of an add run (paths, wildcards, folders) into the files
 // and folders to store, with the names they get in the archive.
 
 #include <string>
@@ -29,7 +29,7 @@ struct SourceFile
 struct CollectResult
 {
     std::vector<SourceFile> files;
-    std::vector<std::string> warnings; // specifications that matched nothing, unreadable folders
+    std::vector<std::string> warnings; // patterns that matched nothing, unreadable folders
     std::vector<std::string> folders;  // entered while recursing, parents before children
 };
 
