@@ -2,6 +2,7 @@
 #include "MainForm.h"
 
 #include "app/About.h"
+#include "app/BundledImages.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -31,19 +32,12 @@ QIcon commandIcon(const char* themeName, const char* fallbackName)
     for (const QString& candidate : {name + QLatin1String("-symbolic"), name})
         if (QIcon::hasThemeIcon(candidate))
             return QIcon::fromTheme(candidate);
-    return QIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(fallbackName)));
+    return bundledIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(fallbackName)));
 }
 } // namespace
 
 void TfrmMain::createActions()
 {
-    // The fallback pictures live in this static library's resources, which the linker would
-    // otherwise leave out.
-    static const bool iconsRegistered = [] {
-        Q_INIT_RESOURCE(icons);
-        return true;
-    }();
-    Q_UNUSED(iconsRegistered);
     static const CommandDef commands[] = {
         {&TfrmMain::actCut, "actCut", "&Cut", "Cut", "Ctrl+X", "edit-cut", "cut"},
         {&TfrmMain::actCopy, "actCopy", "&Copy", "Copy", "Ctrl+C", "edit-copy", "copy"},

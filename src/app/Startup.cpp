@@ -3,27 +3,29 @@
 #include "app/MainForm.h"
 #include "app/Splash.h"
 #include "app/TarnwickApplication.h"
-#include "platform/FontConfigWarmUp.h"
+#include "platform/FontWarmUp.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
 #include "platform/TerminationSignals.h"
 
 int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& whenShown)
 {
-    FontConfigWarmUp fonts;
+    FontWarmUp fonts;
     TarnwickApplication app(argc, argv);
+    fonts.applicationReady();
 
     // A damaged settings file has been set aside by the time this runs; say so.
     RegistryStore::setProblemHandler([](const QString& problem) {
         MsgBox(problem, QStringLiteral("Error"), MsgBoxFlags::IconWarning);
     });
 
-    fonts.wait();
+    // The splash picture has no text to lay out, so it shows while the fonts still load.
     auto* splash = new TfrmSplash;
     splash->show();
     splash->repaint();
     QApplication::processEvents();
 
+    fonts.waitForFontConfig();
     TfrmMain frmMain;
     frmMain.setSplash(splash);
     frmMain.createDialogs();
@@ -37,5 +39,7 @@ int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& wh
             &frmMain, &TfrmMain::formShown, &frmMain, [&frmMain, whenShown] { whenShown(frmMain); },
             Qt::QueuedConnection);
     frmMain.show();
-    return app.exec();
+    const int exitCode = app.exec();
+    fonts.finish();
+    return exitCode;
 }
