@@ -142,6 +142,15 @@ QAction* TfrmMain::addPendingItem(QMenu* menu, const char* name, const QString& 
     return item;
 }
 
+QAction* TfrmMain::addToolItem(QMenu* menu, const char* name, const QString& caption,
+                               void (TfrmMain::*command)(), const QKeySequence& shortcut)
+{
+    QAction* item = menu->addAction(caption, this, command);
+    item->setObjectName(QLatin1String(name));
+    item->setShortcut(shortcut);
+    return item;
+}
+
 void TfrmMain::createMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
@@ -161,18 +170,19 @@ void TfrmMain::createMenus()
     connect(deleteItem, &QAction::triggered, actDelete, &QAction::trigger);
     m_pendingCommands->addAction(deleteItem);
     addPendingItem(file, "Rename1", QStringLiteral("&Rename"), QKeySequence(Qt::Key_F2));
-    addPendingItem(file, "GroupRename1", QStringLiteral("&Group Rename"),
-                   QKeySequence(QStringLiteral("Ctrl+F2")));
+    addToolItem(file, "GroupRename1", QStringLiteral("&Group Rename"), &TfrmMain::GroupRename1Click,
+                QKeySequence(QStringLiteral("Ctrl+F2")));
     addPendingItem(file, "Properties1", QStringLiteral("P&roperties"));
-    addPendingItem(file, "ChangeDateTime1", QStringLiteral("&Change Date/Time"));
+    addToolItem(file, "ChangeDateTime1", QStringLiteral("&Change Date/Time"),
+                &TfrmMain::ChangeDateTime1Click);
     file->addSeparator();
     file->addAction(actZip);
     file->addAction(actUnzip);
     file->addSeparator();
     file->addAction(actConvert);
-    addPendingItem(file, "Encrypt1", QStringLiteral("&Encrypt"));
-    addPendingItem(file, "Decrypt1", QStringLiteral("Decr&ypt"));
-    addPendingItem(file, "Destroy1", QStringLiteral("Destroy"));
+    addToolItem(file, "Encrypt1", QStringLiteral("&Encrypt"), &TfrmMain::Encrypt1Click);
+    addToolItem(file, "Decrypt1", QStringLiteral("Decr&ypt"), &TfrmMain::Decrypt1Click);
+    addToolItem(file, "Destroy1", QStringLiteral("Destroy"), &TfrmMain::Destroy1Click);
     file->addSeparator();
     QAction* exit = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
     exit->setObjectName(QStringLiteral("Exit1"));
@@ -220,7 +230,8 @@ void TfrmMain::createMenus()
     view->addActions({actFileFilter, actNoFilter});
     view->addSeparator();
     view->addAction(actPreview);
-    addPendingItem(view, "FolderSizes1", QStringLiteral("Folder &Sizes"));
+    addToolItem(view, "FolderSizes1", QStringLiteral("Folder &Sizes"),
+                &TfrmMain::FolderSizes1Click);
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("Tools1"));

@@ -79,6 +79,14 @@ public:
     void actNoFilterExecute();
     void HelpContentsClick();
 
+    // File tools on the active explorer window's folder and selection.
+    void FolderSizes1Click();
+    void Encrypt1Click();
+    void Decrypt1Click();
+    void GroupRename1Click();
+    void ChangeDateTime1Click();
+    void Destroy1Click();
+
     // Navigation history of the active explorer window.
     void actBackExecute();
     void actForwardExecute();
@@ -163,6 +171,9 @@ private:
     void createActions();
     void createMenus();
     void createToolBars();
+    // A menu item of a file tool, wired to its command.
+    QAction* addToolItem(QMenu* menu, const char* name, const QString& caption,
+                         void (TfrmMain::*command)(), const QKeySequence& shortcut = {});
     // A menu item of a command still to come: present with its name, kept disabled.
     QAction* addPendingItem(QMenu* menu, const char* name, const QString& caption,
                             const QKeySequence& shortcut = {});

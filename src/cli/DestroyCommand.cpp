@@ -20,13 +20,8 @@ int runDestroyCommand(const QStringList& arguments, QTextStream&, QTextStream& e
         return ToolCommandSupport::usageError(err, "destroy", "no files given");
 
     const QStringList files = withoutFolders(paths);
-    QStringList kinds;
-    for (const QString& file : files) {
-        const QString kind = copyOnWriteFileSystem(file);
-        if (!kind.isEmpty() && !kinds.contains(kind))
-            kinds << kind;
-    }
-    if (!yes && !ToolCommandSupport::askYesNo(err, destroyQuestion(files.size(), kinds)))
+    if (!yes && !ToolCommandSupport::askYesNo(
+                    err, destroyQuestion(files.size(), copyOnWriteFileSystems(files))))
         return 1;
 
     DestroyOptions options;

@@ -92,6 +92,17 @@ QString copyOnWriteKind(quint64 fileSystemMagic)
     return {};
 }
 
+QStringList copyOnWriteFileSystems(const QStringList& files)
+{
+    QStringList kinds;
+    for (const QString& file : files) {
+        const QString kind = copyOnWriteFileSystem(file);
+        if (!kind.isEmpty() && !kinds.contains(kind))
+            kinds << kind;
+    }
+    return kinds;
+}
+
 QString destroyQuestion(qsizetype count, const QStringList& copyOnWriteKinds)
 {
     QString question = QStringLiteral("You have selected %1 files to destroy.\n"

@@ -39,6 +39,8 @@ QString copyOnWriteKind(quint64 fileSystemMagic);
 // blocks there (copy-on-write, log-structured, overlay and network file systems); empty
 // otherwise.
 QString copyOnWriteFileSystem(const QString& path);
+// The distinct names copyOnWriteFileSystem gives for the files, in order of first appearance.
+QStringList copyOnWriteFileSystems(const QStringList& files);
 
 // The question before destroying: the count, the warning and, when some files lie on the
 // file systems named (from copyOnWriteFileSystem), one more line saying so.
