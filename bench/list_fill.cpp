@@ -1,7 +1,7 @@
 // A shell list in details view, offscreen, on a folder of 100,000 files: the fill from
 // FillList to OnFillComplete against `ls -lU` of the same folder, sorting by each column
-// against std::sort of the names with the collator, an incremental refresh after one file
-// was added against a full fill, and the memory held per item.
+// against std::sort of the names with the collator, the refresh after the change
+// notification that one file was added against a full fill, and the memory held per item.
 
 #include "explorer/Child.h"
 #include "shell/PTCustomListView.h"
@@ -158,22 +158,54 @@ int main(int argc, char** argv)
     }
     list->SetSort(1);
 
-    // One file added: an incremental refresh against a full fill.
-    std::vector<double> refreshes;
+    // One file added: the refresh that follows the change notification, against a full fill.
+    // The list watches its folder; once the notification has arrived, the refresh timer is
+    // cut short and what it runs is timed.
+    list->SetOptions(list->Options() | ptsloDynamicRefresh);
+    const auto notified = [&] {
+        for (const qint64 start = bench::monotonicNanoseconds();
+             !list->RefreshPending() && elapsedMs(start) < 5000;)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return list->RefreshPending();
+    };
+    std::vector<double> refreshes, rescans;
     const QString added = folder + QStringLiteral("/added.txt");
+    for (int run = 0; run < Runs; ++run) {
+        const int shown = list->Count();
+        QFile(added).open(QIODevice::WriteOnly);
+        if (!notified()) {
+            std::fprintf(stderr, "list_fill: no change notification for the added file\n");
+            return 1;
+        }
+        const qint64 start = bench::monotonicNanoseconds();
+        list->FlushPending(false);
+        refreshes.push_back(elapsedMs(start));
+        if (list->Count() != shown + 1) {
+            std::fprintf(stderr, "list_fill: the added file was not listed\n");
+            return 1;
+        }
+        QFile::remove(added);
+        if (notified())
+            list->FlushPending(false);
+    }
+    list->SetOptions(list->Options() & ~ptsloDynamicRefresh);
+    // The full compare of the folder, which notifications without names still need.
     for (int run = 0; run < Runs; ++run) {
         QFile(added).open(QIODevice::WriteOnly);
         const qint64 start = bench::monotonicNanoseconds();
         list->RefreshList();
-        refreshes.push_back(elapsedMs(start));
+        rescans.push_back(elapsedMs(start));
         QFile::remove(added);
         list->RefreshList();
     }
     const double refresh = bench::median(refreshes);
     const double fill = bench::median(fills);
-    std::printf("refresh after one file was added: %.1f ms, %.1f%% of a full fill (goal: under "
-                "5%%)%s\n",
+    std::printf("refresh after the notification that one file was added: %.1f ms, %.1f%% of a "
+                "full fill (goal: under 5%%)%s\n",
                 refresh, 100 * refresh / fill, refresh < fill * 0.05 ? "" : "  ** above goal **");
+    std::printf("full compare of the folder (RefreshList) after one file was added: %.1f ms, "
+                "%.1f%% of a full fill\n",
+                bench::median(rescans), 100 * bench::median(rescans) / fill);
     delete list;
 
     // The explorer window opening the folder the way a new window does: the tree walks down,

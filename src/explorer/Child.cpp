@@ -2,6 +2,7 @@
 
 #include "StatusPanels.h"
 
+#include "platform/ItemId.h"
 #include "platform/ShellFolder.h"
 #include "platform/Utility.h"
 #include "platform/Volumes.h"
@@ -9,6 +10,7 @@
 #include "shell/ShellCombo.h"
 #include "shell/ShellGuard.h"
 #include "shell/ShellList.h"
+#include "shell/ShellListData.h"
 #include "shell/ShellTree.h"
 #include "shell/UPTShellUtils.h"
 #include "widgets/DesignScale.h"
@@ -32,18 +34,42 @@
 qint64 TfrmChild::s_selectedSize = 0;
 
 namespace {
-// The extension from the last dot, dot included, upper-cased a to z only.
+// The extension from the last dot, dot included, as it is.
+QStringView extensionOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot <= slash ? QStringView() : QStringView(path).mid(dot);
+}
+
+char16_t upperAscii(QChar c)
+{
+    const char16_t code = c.unicode();
+    return code >= u'a' && code <= u'z' ? char16_t(code - 32) : code;
+}
+
+// The extension upper-cased a to z only.
 QString upperExtension(const QString& path)
 {
-    const int slash = int(path.lastIndexOf(QLatin1Char('/')));
-    const int dot = int(path.lastIndexOf(QLatin1Char('.')));
-    if (dot <= slash)
-        return {};
-    QString extension = path.mid(dot);
+    QString extension = extensionOf(path).toString();
     for (QChar& c : extension)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 32);
+        c = QChar(upperAscii(c));
     return extension;
+}
+
+// Orders like comparing the upper-cased extensions, without making them: a large folder is
+// sorted with millions of comparisons.
+int compareUpperExtensions(const QString& first, const QString& second)
+{
+    const QStringView a = extensionOf(first);
+    const QStringView b = extensionOf(second);
+    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i) {
+        const char16_t x = upperAscii(a[i]);
+        const char16_t y = upperAscii(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 QString itemCount(qsizetype count)
@@ -72,6 +98,25 @@ qint64 sumFileSizes(const QString& folder, const QList<QRegularExpression>* mask
             sum += qint64(info.st_size);
     }
     ::closedir(dir);
+    return sum;
+}
+
+// The bytes of the files a list holds, from the snapshots its items were listed with: the
+// folder search above without going to the disk again, when the list holds every file that
+// search counts (hidden ones shown, none refused); -1 otherwise.
+qint64 listedFileBytes(TPTCustomShellList& list, const QString& folder, bool refusesFiles)
+{
+    if (refusesFiles || !(list.Options() & ptsloShowHidden) || list.Folder().Path() != folder)
+        return -1;
+    qint64 sum = 0;
+    for (int row = 0; row < list.Count(); ++row) {
+        ItemIdView view;
+        if (!DecodeItemId(list.ItemData(row)->RelIdList(), view) || view.kind != ItemKind::File)
+            return -1;
+        // The search finds no size for a dangling link, and folders are no files.
+        if (!view.stat.isFolder() && !(view.stat.flags & FileStat::Dangling))
+            sum += qint64(view.stat.size);
+    }
     return sum;
 }
 
@@ -286,7 +331,12 @@ void TfrmChild::List1FillComplete()
     const bool everything =
         filter.isEmpty() || filter == QLatin1String("*") || filter == QLatin1String("*.*");
     const QList<QRegularExpression> masks = FileMasks(filter);
-    const qint64 sum = folder.isEmpty() ? 0 : sumFileSizes(folder, everything ? nullptr : &masks);
+    qint64 sum = 0;
+    if (!folder.isEmpty()) {
+        sum = listedFileBytes(*List1, folder, !m_exclusionSpecs.isEmpty());
+        if (sum < 0)
+            sum = sumFileSizes(folder, everything ? nullptr : &masks);
+    }
     Status1->SetPanelText(0, QStringLiteral("Total: ") + itemCount(List1->Count()) + SizePart(sum));
     UpdateFreeSpace();
 }
@@ -408,9 +458,7 @@ void TfrmChild::ApplyFileFilters(const QString& includeText, const QString& excl
 
 void TfrmChild::List1Compare(TPTShListData* first, TPTShListData* second, int& compare)
 {
-    const QString a = upperExtension(first->Path());
-    const QString b = upperExtension(second->Path());
-    compare = a == b ? 0 : (a < b ? -1 : 1);
+    compare = compareUpperExtensions(first->Path(), second->Path());
 }
 
 void TfrmChild::List1ColumnRightClick(int column)

@@ -4,6 +4,8 @@
 #include "NameOrder.h"
 
 #include <QFile>
+#include <QHash>
+#include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,9 +13,12 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <numeric>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +30,30 @@ struct LinuxDirent64
     unsigned char d_type;
     char d_name[];
 };
+
+// Whether enumeration with `flags` lists an entry of the directory `dirFd`, and its id when
+// it does: S_OK, S_FALSE when the flags leave it out, or the error of its stat. `type` is
+// the entry's d_type (DT_UNKNOWN when not known), which spares a stat of unwanted items;
+// a zero byte must follow the name, which goes to fstatat as it is.
+HRESULT listedItem(FileSystemFolder& folder, int dirFd, QByteArrayView name, unsigned char type,
+                   std::uint32_t flags, bool readOnlyVolume, PItemIDList& out)
+{
+    out = nullptr;
+    const bool folders = flags & SHCONTF::FOLDERS;
+    const bool files = flags & SHCONTF::NONFOLDERS;
+    if (!(flags & SHCONTF::INCLUDEHIDDEN) && folder.isHiddenName(name))
+        return S_FALSE;
+    if ((type == DT_DIR && !folders) ||
+        (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN && !files))
+        return S_FALSE;
+    FileStat stat;
+    if (const int error = StatItem(dirFd, name.data(), readOnlyVolume, stat))
+        return HResultFromErrno(error);
+    if (stat.isFolder() ? !folders : !files)
+        return S_FALSE;
+    out = MakeFileId(name, stat);
+    return out ? S_OK : E_OUTOFMEMORY;
+}
 
 // Reads the directory in large batches; one id allocation per listed item.
 class FileSystemEnum : public EnumIdList
@@ -39,9 +68,6 @@ public:
     HRESULT Next(PItemIDList& item) override
     {
         item = nullptr;
-        const bool folders = m_flags & SHCONTF::FOLDERS;
-        const bool files = m_flags & SHCONTF::NONFOLDERS;
-        const bool hidden = m_flags & SHCONTF::INCLUDEHIDDEN;
         for (;;) {
             if (m_pos >= m_end) {
                 const long read = syscall(SYS_getdents64, m_fd, m_buffer, sizeof m_buffer);
@@ -58,20 +84,13 @@ public:
             if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
                 continue;
             const QByteArrayView nameView(name, qsizetype(std::strlen(name)));
-            if (!hidden && m_folder->isHiddenName(nameView))
-                continue;
-            // The entry's own type spares a stat for items that are not wanted anyway.
-            if ((entry->d_type == DT_DIR && !folders) ||
-                (entry->d_type != DT_DIR && entry->d_type != DT_LNK &&
-                 entry->d_type != DT_UNKNOWN && !files))
-                continue;
-            FileStat stat;
-            if (StatItem(m_fd, name, m_readOnlyVolume, stat) != 0)
-                continue; // gone since it was listed
-            if (stat.isFolder() ? !folders : !files)
-                continue;
-            item = MakeFileId(nameView, stat);
-            return item ? S_OK : E_OUTOFMEMORY;
+            const HRESULT hr = listedItem(*m_folder, m_fd, nameView, entry->d_type, m_flags,
+                                          m_readOnlyVolume, item);
+            if (hr == E_OUTOFMEMORY)
+                return hr;
+            if (hr == S_OK)
+                return S_OK;
+            // Left out, or gone since it was listed.
         }
     }
 
@@ -120,6 +139,21 @@ HRESULT FileSystemFolder::EnumObjects(std::uint32_t flags, std::unique_ptr<EnumI
         std::static_pointer_cast<FileSystemFolder>(shared_from_this()), fd, flags,
         readOnlyVolume(fd));
     return S_OK;
+}
+
+HRESULT FileSystemFolder::ItemOfName(QByteArrayView name, std::uint32_t flags, PItemIDList& out)
+{
+    out = nullptr;
+    if (name.isEmpty() || name.contains('/') || name.contains('\0') || name == "." || name == "..")
+        return E_INVALIDARG;
+    const int fd = ::open(nativePath().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return HResultFromErrno(errno);
+    // The name as a C string for the stat.
+    const QByteArray bytes = name.toByteArray();
+    const HRESULT hr = listedItem(*this, fd, bytes, DT_UNKNOWN, flags, readOnlyVolume(fd), out);
+    ::close(fd);
+    return hr;
 }
 
 bool FileSystemFolder::isHiddenName(QByteArrayView name)
@@ -235,6 +269,88 @@ int FileSystemFolder::compareFileItems(int column, const ItemIdView& a, const It
     if (a.stat.isFolder() != b.stat.isFolder())
         return a.stat.isFolder() ? -1 : 1;
     return CompareFileNames(a.name, b.name);
+}
+
+namespace {
+// Ranks of distinct texts in collation order, texts the collation finds equal alike.
+QHash<QString, int> textRanks(const std::vector<const QString*>& texts)
+{
+    QHash<QString, int> ranks;
+    for (const QString* text : texts)
+        ranks.insert(*text, 0);
+    QStringList distinct = ranks.keys();
+    std::sort(distinct.begin(), distinct.end(),
+              [](const QString& a, const QString& b) { return CompareNames(a, b) < 0; });
+    int rank = 0;
+    for (qsizetype i = 0; i < distinct.size(); ++i) {
+        if (i > 0 && CompareNames(distinct[i - 1], distinct[i]) != 0)
+            rank = int(i);
+        ranks[distinct[i]] = rank;
+    }
+    return ranks;
+}
+} // namespace
+
+std::vector<int> FileSystemFolder::RankIDs(int column, const std::vector<PCItemIDList>& items)
+{
+    const std::size_t count = items.size();
+    std::vector<ItemIdView> views(count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (!items[i] || !DecodeItemId(items[i], views[i]) || views[i].kind != ItemKind::File ||
+            IdSize(NextId(items[i])) != 0)
+            return ShellFolder::RankIDs(column, items);
+
+    // Every name's key in one buffer, then the names' own order.
+    QByteArray keys;
+    std::vector<qsizetype> offsets(count + 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        offsets[i] = keys.size();
+        AppendFileNameKey(views[i].name, keys);
+    }
+    offsets[count] = keys.size();
+    const auto key = [&](int i) {
+        const std::size_t at = std::size_t(i);
+        return std::string_view(keys.constData() + offsets[at],
+                                std::size_t(offsets[at + 1] - offsets[at]));
+    };
+    std::vector<int> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+    const std::vector<int> nameRanks =
+        RanksFromOrder(order, [&](int a, int b) { return key(a) == key(b); });
+
+    struct Key
+    {
+        std::uint64_t size = 0;
+        int type = 0;
+        std::int64_t mtime = 0;
+        bool file = false; // folders first
+        int name = 0;
+        auto tie() const { return std::tie(size, type, mtime, file, name); }
+    };
+    std::vector<Key> sortKeys(count);
+    if (column == 2) {
+        std::vector<const QString*> texts(count);
+        for (std::size_t i = 0; i < count; ++i)
+            texts[i] = &typeTextOf(views[i]);
+        const QHash<QString, int> typeRanks = textRanks(texts);
+        for (std::size_t i = 0; i < count; ++i)
+            sortKeys[i].type = typeRanks.value(*texts[i]);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        Key& k = sortKeys[i];
+        if (column == 1)
+            k.size = views[i].stat.size;
+        else if (column == 3)
+            k.mtime = views[i].stat.mtimeNs;
+        k.file = !views[i].stat.isFolder();
+        k.name = nameRanks[i];
+    }
+    const auto keyOf = [&](int i) {
+        return sortKeys[std::size_t(i)].tie();
+    };
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return keyOf(a) < keyOf(b); });
+    return RanksFromOrder(order, [&](int a, int b) { return keyOf(a) == keyOf(b); });
 }
 
 int FileSystemFolder::compareChildren(int column, const ItemIdView& a, const ItemIdView& b)

@@ -20,6 +20,7 @@ public:
     FileSystemFolder(PItemIDList absIdList, QByteArray nativePath);
 
     HRESULT EnumObjects(std::uint32_t flags, std::unique_ptr<EnumIdList>& out) override;
+    HRESULT ItemOfName(QByteArrayView name, std::uint32_t flags, PItemIDList& out) override;
     HRESULT ParseDisplayName(const QString& name, PItemIDList& out) override;
     HRESULT SetNameOf(PCItemIDList item, const QString& name, PItemIDList* newItem) override;
 
@@ -31,6 +32,10 @@ public:
     // time, each then by the column-0 order. 0 only for the same name. Type texts (by name
     // only) are kept per folder object while it sorts by type.
     int compareFileItems(int column, const ItemIdView& a, const ItemIdView& b);
+
+    // compareFileItems' order for many file-system items: each name gets one collation key
+    // and each distinct type text one rank, and the sort compares those.
+    std::vector<int> RankIDs(int column, const std::vector<PCItemIDList>& items) override;
 
     // Attributes and names of a file-system item whose parent is this folder.
     HRESULT fileAttributes(const ItemIdView& id, std::uint32_t asked, std::uint32_t& out);

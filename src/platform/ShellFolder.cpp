@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <array>
+#include <numeric>
 
 namespace {
 std::array<UiObjectFactory, 2>& uiObjectFactories()
@@ -80,6 +82,37 @@ HRESULT ShellFolder::CompareIDs(int column, PCItemIDList first, PCItemIDList sec
     std::shared_ptr<ShellFolder> child;
     const HRESULT hr = BindToObject(one.get(), child);
     return FAILED(hr) ? hr : child->CompareIDs(column, restA, restB);
+}
+
+HRESULT ShellFolder::ItemOfName(QByteArrayView, std::uint32_t, PItemIDList& out)
+{
+    out = nullptr;
+    return E_NOTIMPL;
+}
+
+std::vector<int> ShellFolder::RankIDs(int column, const std::vector<PCItemIDList>& items)
+{
+    const auto compare = [&](int a, int b) {
+        const HRESULT hr = CompareIDs(column, items[std::size_t(a)], items[std::size_t(b)]);
+        return FAILED(hr) ? 0 : ShortFromResult(hr);
+    };
+    std::vector<int> order(items.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
+    return RanksFromOrder(order, [&](int a, int b) { return compare(a, b) == 0; });
+}
+
+std::vector<int> RanksFromOrder(const std::vector<int>& order,
+                                const std::function<bool(int, int)>& same)
+{
+    std::vector<int> ranks(order.size());
+    int rank = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && !same(order[i - 1], order[i]))
+            rank = int(i);
+        ranks[std::size_t(order[i])] = rank;
+    }
+    return ranks;
 }
 
 HRESULT ShellFolder::GetAttributesOf(int count, const PCItemIDList* items, std::uint32_t& inOut)

@@ -87,9 +87,19 @@ public:
     // The folder of a relative list of one or more ids below this one.
     HRESULT BindToObject(PCItemIDList relative, std::shared_ptr<ShellFolder>& out);
 
+    // One item as EnumObjects with `flags` would list it now, found by its name: S_OK with
+    // its id, S_FALSE when it exists but the flags leave it out, the system's error when it
+    // is gone. E_NOTIMPL for folders that know their items only by enumerating them.
+    virtual HRESULT ItemOfName(QByteArrayView name, std::uint32_t flags, PItemIDList& out);
+
     // Orders two relative lists by a column: 0 name, 1 size, 2 type, 3 modified. The
     // result is a success code whose signed low 16 bits are negative, 0 or positive.
     HRESULT CompareIDs(int column, PCItemIDList first, PCItemIDList second);
+
+    // The order of many relative lists by a column at once: ranks[i] belongs to items[i],
+    // lower ranks come first, and two ranks are equal exactly where CompareIDs finds 0.
+    // Folders that can key their items override it to avoid comparing pairwise.
+    virtual std::vector<int> RankIDs(int column, const std::vector<PCItemIDList>& items);
 
     // Attributes of one-id items: `inOut` holds the SFGAO bits asked for and gets those
     // that hold for every item. Only the asked bits are computed.
@@ -125,6 +135,11 @@ private:
     PItemIDList m_absIdList;
     QByteArray m_nativePath;
 };
+
+// Ranks of items from their order: `order` holds item indexes first to last, and
+// `same(a, b)` tells whether two neighbouring items are equal in that order.
+std::vector<int> RanksFromOrder(const std::vector<int>& order,
+                                const std::function<bool(int, int)>& same);
 
 // The root of the namespace.
 std::shared_ptr<ShellFolder> SHGetDesktopFolder();

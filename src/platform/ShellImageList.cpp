@@ -6,6 +6,10 @@
 #include "Volumes.h"
 
 #include <QFile>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
+#include <QPolygonF>
 
 #include <fcntl.h>
 
@@ -33,6 +37,27 @@ QString fileIconName(const ItemIdView& view, PCItemIDList absIdList, bool open)
     const QMimeType type = ContentTypeOfFile(view.name, view.stat, NativePathFromIdList(absIdList));
     const QString name = type.iconName();
     return name.isEmpty() ? type.genericIconName() : name;
+}
+// Overlays for themes without emblems: a framed white square with an arrow for links and
+// a dot for shared items.
+void drawPlainEmblem(QPainter& painter, const QRect& corner, int overlay)
+{
+    const QRectF box = QRectF(corner).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::white);
+    painter.drawRect(box);
+    const QRectF inside =
+        box.adjusted(box.width() / 4, box.height() / 4, -box.width() / 4, -box.height() / 4);
+    painter.setBrush(Qt::black);
+    if (overlay == 2) {
+        painter.drawLine(inside.bottomLeft(), inside.topRight());
+        painter.drawPolygon(
+            QPolygonF({inside.topRight(), inside.center() + QPointF(0, -inside.height() / 2),
+                       inside.center() + QPointF(inside.width() / 2, 0)}));
+    } else {
+        painter.drawEllipse(inside);
+    }
 }
 } // namespace
 
@@ -103,6 +128,36 @@ QIcon ShellImageList::icon(int index)
         if (icon.isNull())
             icon = QIcon::fromTheme(genericFile);
         found = m_icons.insert(index, icon);
+    }
+    return *found;
+}
+
+QIcon ShellImageList::icon(int index, int overlay)
+{
+    const QIcon base = icon(index);
+    const int emblemIndex = overlayIndex(overlay);
+    if (emblemIndex < 0)
+        return base;
+    const qint64 key = (qint64(index) << 8) | overlay;
+    auto found = m_overlaid.find(key);
+    if (found == m_overlaid.end()) {
+        const QIcon emblem = QIcon::fromTheme(m_names[emblemIndex]);
+        QIcon composed;
+        // The small and the large images.
+        for (const int size : {16, 32}) {
+            QPixmap canvas(size, size);
+            canvas.fill(Qt::transparent);
+            QPainter painter(&canvas);
+            base.paint(&painter, canvas.rect());
+            const QRect corner(0, size / 2, size / 2, size / 2);
+            if (emblem.isNull())
+                drawPlainEmblem(painter, corner, overlay);
+            else
+                emblem.paint(&painter, corner);
+            painter.end();
+            composed.addPixmap(canvas);
+        }
+        found = m_overlaid.insert(key, composed);
     }
     return *found;
 }

@@ -27,6 +27,9 @@ public:
     // The icon at an index (the generic file icon for an unknown index or a missing theme
     // icon); needs a GUI application.
     QIcon icon(int index);
+    // The icon with overlay 1 or 2 drawn on its lower left quarter (the icon alone for
+    // other overlays or when the theme has no such emblem); made once per pair.
+    QIcon icon(int index, int overlay);
 
     // The image index of overlay 1 (share) or 2 (link); -1 for others.
     int overlayIndex(int overlay);
@@ -37,4 +40,5 @@ private:
     QList<QString> m_names;
     QHash<QString, int> m_indexes;
     QHash<int, QIcon> m_icons;
+    QHash<qint64, QIcon> m_overlaid;
 };

@@ -227,7 +227,13 @@ void TChangeHandlerThread::handleCommand()
 
 void TChangeHandlerThread::handleEvents()
 {
-    std::vector<bool> fired(m_slots.size(), false);
+    struct Fired
+    {
+        bool fired = false;
+        bool namesKnown = true;
+        std::vector<QByteArray> names;
+    };
+    std::vector<Fired> fired(m_slots.size());
     bool overflow = false;
     alignas(inotify_event) char buffer[16384];
     for (;;) {
@@ -261,8 +267,14 @@ void TChangeHandlerThread::handleEvents()
                 const bool self = event->mask & (IN_DELETE_SELF | IN_MOVE_SELF);
                 const quint32 wanted = (event->mask & IN_ISDIR) ? FILE_NOTIFY_CHANGE_DIR_NAME
                                                                 : FILE_NOTIFY_CHANGE_FILE_NAME;
-                if (self || (m_slots[i]->filter & wanted))
-                    fired[i] = true;
+                if (!self && !(m_slots[i]->filter & wanted))
+                    continue;
+                Fired& slot = fired[i];
+                slot.fired = true;
+                if (self || found != descriptors.begin() || event->len == 0)
+                    slot.namesKnown = false;
+                else if (slot.namesKnown)
+                    slot.names.emplace_back(event->name);
             }
             if (event->mask & IN_IGNORED)
                 m_descriptorRefs.erase(
@@ -276,6 +288,8 @@ void TChangeHandlerThread::handleEvents()
     if (overflow)
         QCoreApplication::postEvent(m_target, new ChangeNotifyEvent(m_message, -1));
     for (std::size_t i = 0; i < fired.size(); ++i)
-        if (fired[i])
-            QCoreApplication::postEvent(m_target, new ChangeNotifyEvent(m_message, int(i)));
+        if (fired[i].fired)
+            QCoreApplication::postEvent(m_target, new ChangeNotifyEvent(m_message, int(i),
+                                                                        std::move(fired[i].names),
+                                                                        fired[i].namesKnown));
 }

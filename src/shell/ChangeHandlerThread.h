@@ -21,18 +21,30 @@ constexpr int PTM_CHANGENOTIFY = 1125;
 class ChangeNotifyEvent : public QEvent
 {
 public:
-    ChangeNotifyEvent(int type, int slot) : QEvent(QEvent::Type(type)), m_slot(slot) {}
+    ChangeNotifyEvent(int type, int slot, std::vector<QByteArray> names = {},
+                      bool namesKnown = false)
+        : QEvent(QEvent::Type(type)), m_slot(slot), m_names(std::move(names)),
+          m_namesKnown(namesKnown)
+    {}
     // The slot that fired; -1 when the kernel dropped events and every watch must rescan.
     int slot() const { return m_slot; }
+    // The names created, deleted or moved in or out of the slot's root folder, in the order
+    // the kernel reported them (a name may repeat). Only complete when namesKnown: changes
+    // of the root itself or of a subtree folder leave them unknown.
+    const std::vector<QByteArray>& names() const { return m_names; }
+    bool namesKnown() const { return m_namesKnown; }
 
 private:
     int m_slot;
+    std::vector<QByteArray> m_names;
+    bool m_namesKnown;
 };
 
 // The change-notification worker of one tree or list. It owns one inotify instance (the
 // kernel allows few per user) with up to 63 watch slots, waits with poll on them and on
 // its command eventfd, and posts a ChangeNotifyEvent to its control when a slot fires
-// (batched: one event per slot per read). It never touches the control otherwise.
+// (batched: one event per slot per read, with the names that changed in the slot's root).
+// It never touches the control otherwise.
 //
 // A slot watches one folder. A subtree slot (the tree's per-drive handle) watches its root
 // and the folders the control registers with SetSubtreeFolders, since inotify cannot watch

@@ -19,7 +19,11 @@ TPTCustomItemView::CreateCustomDraw(TPTCustomDrawStage stage, const QStyleOption
                                            option.palette.color(QPalette::Base), m_isTree, painter);
 }
 
-void TPTCustomItemView::CustomDraw(TPTCustomDraw&, const QModelIndex&) {}
+void TPTCustomItemView::CustomDraw(TPTCustomDraw& helper, const QModelIndex& index)
+{
+    if (OnCustomDrawStage)
+        OnCustomDrawStage(helper, index);
+}
 
 TPTCustomDraw* TPTCustomItemView::RunCustomDraw(TPTCustomDrawStage stage, const QModelIndex& index,
                                                 const QStyleOptionViewItem& option,

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTreeView>
 
+#include <functional>
 #include <memory>
 
 class QMenu;
@@ -29,11 +30,15 @@ public:
     TPTCustomDraw* RunCustomDraw(TPTCustomDrawStage stage, const QModelIndex& index,
                                  const QStyleOptionViewItem& option, QPainter* painter) override;
 
+    // Raised by CustomDraw at every stage: how a control that holds the view (rather than
+    // deriving from it) raises its own custom-draw events.
+    std::function<void(TPTCustomDraw& helper, const QModelIndex& index)> OnCustomDrawStage;
+
 protected:
     virtual std::unique_ptr<TPTCustomDraw> CreateCustomDraw(TPTCustomDrawStage stage,
                                                             const QStyleOptionViewItem& option,
                                                             QPainter* painter);
-    // Raises the handlers of a stage (nothing here).
+    // Raises the handlers of a stage (OnCustomDrawStage here).
     virtual void CustomDraw(TPTCustomDraw& helper, const QModelIndex& index);
 
     // Runs the pre-paint and post-paint stages around the view's own painting.

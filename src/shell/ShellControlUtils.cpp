@@ -149,6 +149,13 @@ void GetItemDetails(PCItemIDList absIdList, std::uint32_t attributes, QString& s
     typeText = GetTypeName(absIdList, attributes);
 }
 
+int OverlayOfAttributes(std::uint32_t attributes)
+{
+    if (attributes & SFGAO::SHARE)
+        return 1;
+    return (attributes & SFGAO::LINK) ? 2 : 0;
+}
+
 const TPTShellControlDefKeyRec* DefaultKeys()
 {
     static TPTShellControlDefKeyRec keys[7];

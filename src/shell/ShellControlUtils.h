@@ -35,6 +35,10 @@ QString GetTypeName(PCItemIDList absIdList, std::uint32_t attributes);
 void GetItemDetails(PCItemIDList absIdList, std::uint32_t attributes, QString& sizeText,
                     QString& modifiedText, QString& typeText);
 
+// The overlay image of an item with these attributes: 1 shared, else 2 symbolic link, else
+// 0 (none).
+int OverlayOfAttributes(std::uint32_t attributes);
+
 // The default key table of tree and list.
 enum TPTShellControlDefKey { dkSelectAll, dkDelete, dkCopy, dkCut, dkPaste, dkRefresh, dkRename };
 

@@ -21,7 +21,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
+#include <QScrollBar>
 #include <QStackedLayout>
+
+#include <numeric>
 
 namespace {
 constexpr int PTM_AUTOFILL = 1127;
@@ -83,6 +86,11 @@ TPTCustomShellList::TPTCustomShellList(QWidget* parent)
     m_stack->addWidget(m_icons);
     setFocusProxy(m_details);
 
+    // The icon styles draw through the same custom-draw stages as the details style.
+    m_icons->setItemDelegate(new TPTCustomDrawDelegate(m_details, m_icons));
+    m_details->OnCustomDrawStage = [this](TPTCustomDraw& helper, const QModelIndex& index) {
+        customDraw(helper, index);
+    };
     for (QAbstractItemView* view :
          {static_cast<QAbstractItemView*>(m_details), static_cast<QAbstractItemView*>(m_icons)}) {
         view->installEventFilter(this);
@@ -249,11 +257,8 @@ void TPTCustomShellList::EnumerateFolder(const std::shared_ptr<ShellFolder>& fol
     m_shellDetails = folder->details();
     SetupColumns();
 
-    std::uint32_t flags = SHCONTF::FOLDERS | SHCONTF::NONFOLDERS;
-    if (m_options & ptsloShowHidden)
-        flags |= SHCONTF::INCLUDEHIDDEN;
     std::unique_ptr<EnumIdList> items;
-    if (FAILED(folder->EnumObjects(flags, items))) {
+    if (FAILED(folder->EnumObjects(EnumFlags(), items))) {
         if (OnFillComplete)
             OnFillComplete(this);
         Abort();
@@ -275,8 +280,7 @@ void TPTCustomShellList::EnumerateFolder(const std::shared_ptr<ShellFolder>& fol
             ShellFree(candidate);
     }
     // Sorted before the view sees them: nothing to move afterwards.
-    if (const TPTShellListModel::Compare compare = SortCompare())
-        TPTShellListModel::sortItems(accepted, compare);
+    TPTShellListModel::reorderItems(accepted, SortOrder(accepted));
     m_model->reset(std::move(accepted), {});
     if (m_model->count() > 0)
         m_details->selectionModel()->setCurrentIndex(m_model->index(0, 0),
@@ -393,11 +397,13 @@ void TPTCustomShellList::SetSort(int key)
     }
 }
 
-TPTShellListModel::Compare TPTCustomShellList::SortCompare()
+std::vector<int> TPTCustomShellList::SortOrder(const TPTShellListModel::Items& items)
 {
+    std::vector<int> order(items.size());
+    std::iota(order.begin(), order.end(), 0);
     const int key = m_sortKey;
-    if (key == 0)
-        return [this](TPTShListData* a, TPTShListData* b) {
+    if (key == 0) {
+        const auto compare = [this](TPTShListData* a, TPTShListData* b) {
             int order = 0;
             if (OnCompare)
                 OnCompare(this, a, b, order);
@@ -405,21 +411,31 @@ TPTShellListModel::Compare TPTCustomShellList::SortCompare()
                 order = a->DisplayName().compare(b->DisplayName());
             return order;
         };
-    ShellFolder* folder = m_shellFolder.get();
-    if (!folder)
-        return {};
-    const int column = std::abs(key) - 1;
-    const int sign = key < 0 ? -1 : 1;
-    return [folder, column, sign](TPTShListData* a, TPTShListData* b) {
-        const HRESULT hr = folder->CompareIDs(column, a->RelIdList(), b->RelIdList());
-        return FAILED(hr) ? 0 : sign * ShortFromResult(hr);
-    };
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return compare(items[std::size_t(a)].get(), items[std::size_t(b)].get()) < 0;
+        });
+        return order;
+    }
+    if (!m_shellFolder)
+        return order;
+    // The folder ranks every item once; the sort compares ranks only.
+    std::vector<PCItemIDList> ids;
+    ids.reserve(items.size());
+    for (const auto& item : items)
+        ids.push_back(item->RelIdList());
+    const std::vector<int> ranks = m_shellFolder->RankIDs(std::abs(key) - 1, ids);
+    const bool descending = key < 0;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int first = ranks[std::size_t(a)];
+        const int second = ranks[std::size_t(b)];
+        return descending ? first > second : first < second;
+    });
+    return order;
 }
 
 void TPTCustomShellList::Resort()
 {
-    if (const TPTShellListModel::Compare compare = SortCompare())
-        m_model->sort(compare);
+    m_model->reorder(SortOrder(m_model->items()));
 }
 
 void TPTCustomShellList::ColumnClick(int column)
@@ -435,90 +451,38 @@ void TPTCustomShellList::ColumnClick(int column)
         SetSort(column + 1);
 }
 
-void TPTCustomShellList::RefreshList()
-{
-    if (m_model->count() == 0 || !m_shellFolder) {
-        FillList();
-        return;
-    }
-    WaitCursor wait;
-    if (OnFillStart)
-        OnFillStart(this);
-    BeforeFill();
-
-    // The items shown, in bytewise order of their ids, each matched at most once. An item
-    // whose id changed in any byte counts as removed and added.
-    struct Shown
-    {
-        PCItemIDList id;
-        int row;
-        bool matched;
-    };
-    std::vector<Shown> old;
-    old.reserve(std::size_t(m_model->count()));
-    for (int row = 0; row < m_model->count(); ++row)
-        old.push_back({m_model->item(row)->RelIdList(), row, false});
-    const auto before = [](const Shown& a, const Shown& b) {
-        return CompareIdListBytes(a.id, b.id) < 0;
-    };
-    std::sort(old.begin(), old.end(), before);
-
-    TPTPidlList fresh;
-    fresh.SetMalloc(SHGetMalloc());
-    std::uint32_t flags = SHCONTF::FOLDERS | SHCONTF::NONFOLDERS;
-    if (m_options & ptsloShowHidden)
-        flags |= SHCONTF::INCLUDEHIDDEN;
-    std::unique_ptr<EnumIdList> items;
-    if (SUCCEEDED(m_shellFolder->EnumObjects(flags, items))) {
-        PItemIDList item = nullptr;
-        while (items->Next(item) == S_OK)
-            fresh.Add(item);
-    }
-    for (int i = fresh.Count() - 1; i >= 0; --i) {
-        const Shown probe{fresh.IdLists(i), -1, false};
-        auto found = std::lower_bound(old.begin(), old.end(), probe, before);
-        while (found != old.end() && found->matched && !before(probe, *found))
-            ++found;
-        if (found != old.end() && !before(probe, *found)) {
-            found->matched = true;
-            fresh.Delete(i);
-        }
-    }
-
-    std::vector<int> gone;
-    for (const Shown& shown : old)
-        if (!shown.matched)
-            gone.push_back(shown.row);
-    m_model->remove(std::move(gone),
-                    [this](int row, TPTShListData* data) { deleteNotice(row, data); });
-
-    fresh.SetMalloc(nullptr);
-    TPTShellListModel::Items added;
-    added.reserve(std::size_t(fresh.Count()));
-    for (int i = 0; i < fresh.Count(); ++i) {
-        PItemIDList relIdList = fresh.IdLists(i);
-        std::uint32_t attributes = 0;
-        if (AcceptItem(m_folderIdList, relIdList, attributes))
-            added.push_back(std::make_unique<TPTShListData>(this, relIdList, attributes));
-        else
-            ShellFree(relIdList);
-    }
-    fresh.Clear();
-    m_model->append(std::move(added));
-    AfterFill();
-    if (OnFillComplete)
-        OnFillComplete(this);
-}
-
 void TPTCustomShellList::deleteNotice(int row, TPTShListData* data)
 {
     if (OnDeleteItem)
         OnDeleteItem(this, row, data);
 }
 
+void TPTCustomShellList::customDraw(TPTCustomDraw& helper, const QModelIndex& index)
+{
+    const int row = index.isValid() && index.row() < Count() ? index.row() : -1;
+    TPTShListData* data = row >= 0 ? ItemData(row) : nullptr;
+    if (OnCustomDrawShEx)
+        OnCustomDrawShEx(this, helper, row, data);
+    if (helper.Stage() == cdsItemPrePaint && OnCustomDrawSh)
+        OnCustomDrawSh(this, helper, row, data);
+}
+
+// The list style lays its items out in columns: the wheel scrolls sideways, one step a
+// notch, and only when there is somewhere to go.
+bool TPTCustomShellList::scrollListStyle(QWheelEvent* event)
+{
+    QScrollBar* bar = m_icons->horizontalScrollBar();
+    const int notches = event->angleDelta().y() / 120;
+    if (notches == 0 || bar->maximum() == bar->minimum())
+        return false;
+    bar->setValue(bar->value() - notches * bar->singleStep());
+    return true;
+}
+
 void TPTCustomShellList::WatchFolder()
 {
     m_refreshTimer.stop();
+    forgetChanges();
     if (!m_changeThread)
         m_changeThread = std::make_unique<TChangeHandlerThread>(this, PTM_CHANGENOTIFY);
     else
@@ -546,7 +510,7 @@ void TPTCustomShellList::refreshTimerFired()
         if (m_combo)
             m_combo->FlushPending(false);
     }
-    RefreshList();
+    RefreshChanges();
 }
 
 void TPTCustomShellList::FlushPending(bool runLinked)
@@ -745,6 +709,10 @@ bool TPTCustomShellList::eventFilter(QObject* watched, QEvent* event)
             consumed = true;
         }
         break;
+    case QEvent::Wheel:
+        if (m_viewStyle == vsList && watched == m_icons->viewport())
+            consumed = scrollListStyle(static_cast<QWheelEvent*>(event));
+        break;
     case QEvent::FocusIn:
         if (watched == CurrentView() && !m_hadFocus) {
             m_hadFocus = true;
@@ -768,10 +736,12 @@ bool TPTCustomShellList::eventFilter(QObject* watched, QEvent* event)
 bool TPTCustomShellList::event(QEvent* event)
 {
     if (event->type() == QEvent::Type(PTM_CHANGENOTIFY)) {
-        if (m_ignoreNextNotification)
+        if (m_ignoreNextNotification) {
             m_ignoreNextNotification = false;
-        else
+        } else {
+            noteChanges(*static_cast<ChangeNotifyEvent*>(event));
             m_refreshTimer.start(HasListFocus() ? FocusedRefreshMs : UnfocusedRefreshMs);
+        }
         return true;
     }
     if (event->type() == QEvent::Type(PTM_AUTOFILL)) {

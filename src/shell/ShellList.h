@@ -15,9 +15,12 @@ class QAbstractItemView;
 class QItemSelection;
 class QListView;
 class QStackedLayout;
+class QWheelEvent;
+class ChangeNotifyEvent;
 class ShellFolder;
 class ShellDetails;
 class TChangeHandlerThread;
+class TPTCustomDraw;
 class TPTCustomListView;
 class TPTCustomShellCombo;
 class TPTCustomShellTree;
@@ -72,7 +75,10 @@ public:
     void SetGridLines(bool on);
 
     void FillList();
+    // Compares the whole folder with the items shown.
     void RefreshList();
+    // Whether a change notification is waiting for the refresh timer.
+    bool RefreshPending() const { return m_refreshTimer.isActive(); }
     void OpenItem(int row);
     void OpenSelected();
     void GoUp(int levels);
@@ -124,6 +130,13 @@ public:
     // Left click on a header before the list sorts; a handler that calls SetSort takes over.
     std::function<void(TPTCustomShellList*, int column)> OnColumnClick;
     std::function<void(TPTCustomShellList*, int column, const QPoint& point)> OnColumnRightClick;
+    // Custom drawing with the item's data (row -1 and no data at the stages of the whole
+    // view): Ex at every stage, the other at the item pre-paint stage only. In the details
+    // style the item stages run once for each cell of the row.
+    using CustomDrawEvent = std::function<void(TPTCustomShellList*, TPTCustomDraw& aCD, int aRow,
+                                               TPTShListData* aData)>;
+    CustomDrawEvent OnCustomDrawShEx;
+    CustomDrawEvent OnCustomDrawSh;
 
 protected:
     virtual bool DoAddItem(ShellFolder* folder, PCItemIDList parentAbsIdList,
@@ -144,13 +157,24 @@ private:
     void SetupColumns();
     void WatchFolder();
     void StopWatching();
-    TPTShellListModel::Compare SortCompare();
+    // The order of items by the sort key: indexes into `items`, first to last.
+    std::vector<int> SortOrder(const TPTShellListModel::Items& items);
     void Resort();
     void ColumnClick(int column);
     void refreshTimerFired();
+    // Refreshes the names the notifications reported, or the whole folder when they are
+    // not known.
+    void RefreshChanges();
+    void noteChanges(const ChangeNotifyEvent& event);
+    void forgetChanges();
+    std::uint32_t EnumFlags() const;
+    // The end of every refresh: drops rows `gone` and adds the accepted ones of `fresh`.
+    void applyRefresh(std::vector<int> gone, const std::vector<PItemIDList>& fresh);
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     bool handleKey(QKeyEvent* event);
     void deleteNotice(int row, TPTShListData* data);
+    void customDraw(TPTCustomDraw& helper, const QModelIndex& index);
+    bool scrollListStyle(QWheelEvent* event);
     void enterFolder(PCItemIDList absIdList);
 
     TPTShellListModel* m_model;
@@ -176,6 +200,10 @@ private:
     int m_folderChangeCount = 0;
     bool m_ignoreNextNotification = false;
     std::unique_ptr<TChangeHandlerThread> m_changeThread;
+    // Names reported since the refresh timer started; a rescan is needed instead when some
+    // change came without its name.
+    std::vector<QByteArray> m_changedNames;
+    bool m_rescanNeeded = false;
     bool m_sortSet = false;
     bool m_hadFocus = false;
 };

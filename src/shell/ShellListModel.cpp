@@ -1,5 +1,7 @@
 #include "ShellListModel.h"
 
+#include "ShellControlUtils.h"
+
 #include "platform/ShellFolder.h"
 #include "platform/ShellImageList.h"
 #include "platform/ShellTypes.h"
@@ -9,7 +11,6 @@
 #include <QPalette>
 
 #include <algorithm>
-#include <unordered_map>
 
 TPTShellListModel::TPTShellListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -44,7 +45,8 @@ QVariant TPTShellListModel::data(const QModelIndex& index, int role) const
         return index.column() == 0 ? data->DisplayName() : data->ColumnText(index.column());
     case Qt::DecorationRole:
         if (index.column() == 0)
-            return ShellImageList::instance().icon(data->IconIndex());
+            return ShellImageList::instance().icon(data->IconIndex(),
+                                                   OverlayOfAttributes(data->AcceptedAttributes()));
         return {};
     case Qt::TextAlignmentRole:
         if (index.column() > 0 && std::size_t(index.column()) < m_columns.size())
@@ -138,36 +140,28 @@ void TPTShellListModel::remove(std::vector<int> rows, const DeleteNotice& notice
     }
 }
 
-void TPTShellListModel::sortItems(Items& items, const Compare& compare)
+void TPTShellListModel::reorderItems(Items& items, const std::vector<int>& order)
 {
-    std::stable_sort(items.begin(), items.end(),
-                     [&](const auto& a, const auto& b) { return compare(a.get(), b.get()) < 0; });
+    Items ordered;
+    ordered.reserve(items.size());
+    for (int row : order)
+        ordered.push_back(std::move(items[std::size_t(row)]));
+    items = std::move(ordered);
 }
 
-void TPTShellListModel::sort(const Compare& compare)
+void TPTShellListModel::reorder(const std::vector<int>& order)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList persistent = persistentIndexList();
-    std::vector<TPTShListData*> persistentData;
-    persistentData.reserve(std::size_t(persistent.size()));
-    for (const QModelIndex& index : persistent)
-        persistentData.push_back(item(index.row()));
-
-    sortItems(m_items, compare);
-
+    reorderItems(m_items, order);
     if (!persistent.isEmpty()) {
-        std::unordered_map<const TPTShListData*, int> rows;
-        for (TPTShListData* data : persistentData)
-            rows.emplace(data, -1);
-        for (std::size_t row = 0; row < m_items.size(); ++row) {
-            const auto found = rows.find(m_items[row].get());
-            if (found != rows.end())
-                found->second = int(row);
-        }
+        std::vector<int> newRows(order.size());
+        for (std::size_t row = 0; row < order.size(); ++row)
+            newRows[std::size_t(order[row])] = int(row);
         QModelIndexList moved;
         moved.reserve(persistent.size());
-        for (qsizetype i = 0; i < persistent.size(); ++i)
-            moved.append(index(rows[persistentData[std::size_t(i)]], persistent[i].column()));
+        for (const QModelIndex& index : persistent)
+            moved.append(this->index(newRows[std::size_t(index.row())], index.column()));
         changePersistentIndexList(persistent, moved);
     }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);

@@ -20,7 +20,6 @@ public:
         int format = 0; // LVCFMT_LEFT, LVCFMT_RIGHT or LVCFMT_CENTER
     };
     using Items = std::vector<std::unique_ptr<TPTShListData>>;
-    using Compare = std::function<int(TPTShListData*, TPTShListData*)>;
     // Called for each row about to go, with its data (freed right after).
     using DeleteNotice = std::function<void(int row, TPTShListData* data)>;
 
@@ -36,6 +35,7 @@ public:
     const std::vector<Column>& columns() const { return m_columns; }
 
     TPTShListData* item(int row) const { return m_items.at(std::size_t(row)).get(); }
+    const Items& items() const { return m_items; }
     int count() const { return int(m_items.size()); }
     // The row of an item's data, -1 when it is not here.
     int rowOf(const TPTShListData* data) const;
@@ -46,10 +46,10 @@ public:
     void append(Items items);
     // Removes rows (any order, no duplicates).
     void remove(std::vector<int> rows, const DeleteNotice& notice);
-    // Reorders the rows by a three-way comparison; stable, so equal rows keep their order.
-    void sort(const Compare& compare);
+    // Reorders the rows: row i becomes the row that was order[i] (a permutation).
+    void reorder(const std::vector<int>& order);
     // Orders items not yet in a model the same way.
-    static void sortItems(Items& items, const Compare& compare);
+    static void reorderItems(Items& items, const std::vector<int>& order);
     // Repaints one row after its data changed.
     void rowChanged(int row);
 

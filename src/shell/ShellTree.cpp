@@ -44,8 +44,11 @@ TPTCustomShellTree::TPTCustomShellTree(QWidget* parent)
         if (OnDeleteItem && node->data)
             OnDeleteItem(this, node, node->data.get());
     };
-    connect(this, &QTreeView::expanded, this, [this] { updateWatchedFolders(); });
-    connect(this, &QTreeView::collapsed, this, [this] { updateWatchedFolders(); });
+    for (auto signal : {&QTreeView::expanded, &QTreeView::collapsed})
+        connect(this, signal, this, [this](const QModelIndex& node) {
+            showOpenImage(node);
+            updateWatchedFolders();
+        });
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] { Guarded([this] { timerFired(); }); });
     m_baseFolder.OnChange = [this](TPTShellLocator&) {
@@ -238,6 +241,7 @@ HRESULT TPTCustomShellTree::AddNode(ShellFolder* folder, PCItemIDList relIdList,
     else
         node->hasButton = (attributes & SFGAO::FOLDER) && (attributes & SFGAO::HASSUBFOLDER);
     node->ghosted = attributes & SFGAO::GHOSTED;
+    node->overlay = std::uint8_t(OverlayOfAttributes(attributes));
     node->data = std::make_unique<TPTShTreeData>(this, parent->data.get(), relIdList);
     TPTShTreeNode* added = m_model->append(parent, std::move(node));
     if (OnInsertItem)
@@ -346,6 +350,8 @@ void TPTCustomShellTree::SelectFolder(PCItemIDList absIdList)
 void TPTCustomShellTree::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     TPTCustomTreeView::currentChanged(current, previous);
+    showOpenImage(previous);
+    showOpenImage(current);
     TPTShTreeData* data = NodeData(current);
     if (m_changeCount > 0) {
         if (data)
@@ -365,6 +371,21 @@ void TPTCustomShellTree::currentChanged(const QModelIndex& current, const QModel
         m_timerTag = tagPassOn;
         m_timer.start(KeyboardRestMs);
     }
+}
+
+void TPTCustomShellTree::showOpenImage(const QModelIndex& node)
+{
+    if (node.isValid())
+        m_model->setOpen(m_model->nodeOf(node), isExpanded(node) || node == currentIndex());
+}
+
+void TPTCustomShellTree::CustomDraw(TPTCustomDraw& helper, const QModelIndex& index)
+{
+    TPTShTreeData* data = NodeData(index);
+    if (OnCustomDrawShEx)
+        OnCustomDrawShEx(this, helper, index, data);
+    if (helper.Stage() == cdsItemPrePaint && OnCustomDrawSh)
+        OnCustomDrawSh(this, helper, index, data);
 }
 
 // Hands the selected node to the list and the combo. A list that cannot read the folder

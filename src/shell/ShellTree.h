@@ -84,6 +84,12 @@ public:
         OnAddItem;
     std::function<void(TPTCustomShellTree*, TPTShTreeNode*)> OnInsertItem;
     std::function<void(TPTCustomShellTree*, TPTShTreeNode*, TPTShTreeData*)> OnDeleteItem;
+    // Custom drawing with the node's data (an invalid node and no data at the stages of the
+    // whole control): Ex at every stage, the other at the item pre-paint stage only.
+    using CustomDrawEvent = std::function<void(TPTCustomShellTree*, TPTCustomDraw& aCD,
+                                               const QModelIndex& aNode, TPTShTreeData* aData)>;
+    CustomDrawEvent OnCustomDrawShEx;
+    CustomDrawEvent OnCustomDrawSh;
 
 protected:
     virtual bool DoAddItem(ShellFolder* folder, PCItemIDList parentAbsIdList,
@@ -92,6 +98,7 @@ protected:
     virtual void PopulateNode(TPTShTreeNode* node);
 
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void CustomDraw(TPTCustomDraw& helper, const QModelIndex& index) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -111,6 +118,7 @@ private:
     void WatchDrives();
     void updateWatchedFolders();
     void selectNode(TPTShTreeNode* node);
+    void showOpenImage(const QModelIndex& node);
 
     TPTShellTreeModel* m_model;
     TPTShellLocator m_baseFolder;

@@ -75,10 +75,14 @@ QVariant TPTShellTreeModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         return node->text;
-    case Qt::DecorationRole:
-        if (node->image < 0)
-            node->image = node->data ? GetIconIndex(node->data->AbsIdList(), SHGFI::SMALLICON) : 0;
-        return ShellImageList::instance().icon(node->image);
+    case Qt::DecorationRole: {
+        int& image = node->open ? node->openImage : node->image;
+        if (image < 0)
+            image = node->data ? GetIconIndex(node->data->AbsIdList(),
+                                              SHGFI::SMALLICON | (node->open ? SHGFI::OPENICON : 0))
+                               : 0;
+        return ShellImageList::instance().icon(image, node->overlay);
+    }
     case Qt::ForegroundRole:
         if (node->ghosted)
             return QBrush(QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text));
@@ -185,4 +189,13 @@ void TPTShellTreeModel::setText(TPTShTreeNode* node, const QString& text)
     node->text = text;
     const QModelIndex index = indexOf(node);
     emit dataChanged(index, index);
+}
+
+void TPTShellTreeModel::setOpen(TPTShTreeNode* node, bool open)
+{
+    if (node->open == open)
+        return;
+    node->open = open;
+    const QModelIndex index = indexOf(node);
+    emit dataChanged(index, index, {Qt::DecorationRole});
 }

@@ -18,7 +18,10 @@ struct TPTShTreeNode
     bool hasButton = false; // may have children not enumerated yet
     bool populated = false; // children enumerated
     bool ghosted = false;
-    mutable int image = -1; // computed on first display
+    std::uint8_t overlay = 0; // OverlayOfAttributes
+    bool open = false;        // shows the open image: expanded or selected
+    mutable int image = -1;   // computed on first display
+    mutable int openImage = -1;
     int row() const;
 };
 
@@ -58,6 +61,7 @@ public:
                       const std::function<int(TPTShTreeNode*, TPTShTreeNode*)>& compare);
     void setHasButton(TPTShTreeNode* node, bool hasButton);
     void setText(TPTShTreeNode* node, const QString& text);
+    void setOpen(TPTShTreeNode* node, bool open);
 
 private:
     void notifyDeleted(TPTShTreeNode* node);

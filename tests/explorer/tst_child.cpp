@@ -84,6 +84,43 @@ private slots:
         QCOMPARE(child.Status1->PanelText(0), text);
     }
 
+    void totalsCountWhatTheFolderSearchFinds_data()
+    {
+        QTest::addColumn<bool>("showHidden");
+        QTest::addColumn<QString>("exclude");
+        QTest::addColumn<QString>("text");
+        // Files, hidden ones and links to files count; folders, links to folders and dangling
+        // links do not, whatever the list shows.
+        QTest::newRow("everything listed") << true << ""
+                                           << "Total: 7 items, 8KB";
+        QTest::newRow("hidden files not listed") << false << ""
+                                                 << "Total: 6 items, 8KB";
+        QTest::newRow("excluded files") << true << "*.txt"
+                                        << "Total: 6 items, 8KB";
+    }
+
+    void totalsCountWhatTheFolderSearchFinds()
+    {
+        QFETCH(bool, showHidden);
+        QFETCH(QString, exclude);
+        QFETCH(QString, text);
+        TestDir dir;
+        dir.createSparseFile("a.bin", 2048);
+        dir.createSparseFile(".hidden.bin", 1024);
+        dir.createSparseFile("b.txt", 3072);
+        dir.createSymlink(dir.path("a.bin"), "link");
+        dir.createSymlink(dir.path("missing"), "dangling");
+        dir.createDir("sub");
+        dir.createSymlink(dir.path("sub"), "sublink");
+        TfrmChild child({});
+        child.OpenFolder(dir.path());
+        if (!showHidden)
+            child.List1->SetOptions(child.List1->Options() & ~ptsloShowHidden);
+        if (!exclude.isEmpty())
+            child.ApplyFileFilters({}, exclude);
+        QCOMPARE(child.Status1->PanelText(0), text);
+    }
+
     void selectedSizeFollowsTheSelection()
     {
         TestDir dir;
@@ -183,6 +220,21 @@ private slots:
         emit header->customContextMenuRequested(QPoint(2, 2));
         QCOMPARE(list.SortKey(), 0);
         QCOMPARE(names(list), QStringList({"c", "b.doc", "a.txt"}));
+    }
+
+    void extensionSortComparesUpperCasedLastExtensions()
+    {
+        TestDir dir;
+        // By the last dot only, a to z without case, other characters by their codes, a
+        // shorter extension before a longer one that starts the same, equal ones by name.
+        dir.createFiles(
+            {"k.Tx", "j.txt", "i.TXT", "h.tar.gz", "g.z", "f._a", "e.\xc3\xa9", "d.E", "c"});
+        TfrmChild child({});
+        child.OpenFolder(dir.path());
+        TPTShellList& list = *child.List1;
+        list.SetSort(0);
+        QCOMPARE(names(list), QStringList({"c", "d.E", "h.tar.gz", "k.Tx", "i.TXT", "j.txt", "g.z",
+                                           "f._a", "e.\xc3\xa9"}));
     }
 
     void recordsHistoryAndEnablesCommands()

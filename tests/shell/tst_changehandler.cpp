@@ -11,12 +11,18 @@ class Receiver : public QObject
 {
 public:
     QList<int> fired;
+    // Names reported in order, and whether every event knew them.
+    QList<QByteArray> names;
+    bool namesKnown = true;
 
 protected:
     bool event(QEvent* event) override
     {
         if (event->type() == QEvent::Type(PTM_CHANGENOTIFY)) {
-            fired << static_cast<ChangeNotifyEvent*>(event)->slot();
+            const auto* change = static_cast<ChangeNotifyEvent*>(event);
+            fired << change->slot();
+            names.append(QList<QByteArray>(change->names().begin(), change->names().end()));
+            namesKnown = namesKnown && change->namesKnown();
             return true;
         }
         return QObject::event(event);
@@ -38,12 +44,19 @@ private slots:
         QCOMPARE(slot, 0);
         dir.createFile("new.txt");
         QTRY_VERIFY_WITH_TIMEOUT(receiver.fired.contains(0), 1000);
+        QCOMPARE(receiver.names, QList<QByteArray>{"new.txt"});
         receiver.fired.clear();
+        receiver.names.clear();
         QVERIFY(QFile::rename(dir.path("new.txt"), dir.path("renamed.txt")));
-        QTRY_VERIFY_WITH_TIMEOUT(receiver.fired.contains(0), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.names, QList<QByteArray>({"new.txt", "renamed.txt"}),
+                                  1000);
+        QVERIFY(receiver.fired.contains(0));
         receiver.fired.clear();
+        receiver.names.clear();
         QVERIFY(QFile::remove(dir.path("renamed.txt")));
         QTRY_VERIFY_WITH_TIMEOUT(receiver.fired.contains(0), 1000);
+        QCOMPARE(receiver.names, QList<QByteArray>{"renamed.txt"});
+        QVERIFY(receiver.namesKnown);
     }
 
     void filterSeparatesFilesAndFolders()
@@ -121,6 +134,8 @@ private slots:
         QVERIFY(thread.SetSubtreeFolders(slot, {dir.path("drive/expanded")}));
         dir.createDir("drive/expanded/new");
         QTRY_VERIFY_WITH_TIMEOUT(receiver.fired.contains(slot), 1000);
+        // A name below the root would be taken for one of the root's own.
+        QVERIFY(!receiver.namesKnown);
         receiver.fired.clear();
         dir.createDir("drive/collapsed/new");
         QTest::qWait(200);

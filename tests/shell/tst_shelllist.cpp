@@ -215,6 +215,58 @@ private slots:
         QCOMPARE(list.ItemData(1)->SizeText(), QStringLiteral("1KB"));
     }
 
+    void notificationRefreshesTheNamedItems()
+    {
+        TestDir dir;
+        dir.createFiles({"gone.txt", "kept.txt", "old.txt"});
+        ShownList shown(dir.path());
+        TPTShellList& list = shown.list;
+        list.SetOptions(list.Options() & ~ptsloShowHidden);
+        list.SetFileFilter(QStringLiteral("*.txt"));
+        list.FillList();
+        QCOMPARE(names(list), QStringList({"gone.txt", "kept.txt", "old.txt"}));
+        TPTShListData* kept = list.ItemData(1);
+        QStringList events;
+        list.OnFillStart = [&](TPTCustomShellList*) {
+            events << "start";
+        };
+        list.OnFillComplete = [&](TPTCustomShellList*) {
+            events << "complete";
+        };
+        list.OnDeleteItem = [&](TPTCustomShellList*, int, TPTShListData* data) {
+            events << "delete " + data->DisplayName();
+        };
+        list.OnAddItem = [&](TPTCustomShellList*, ShellFolder*, PCItemIDList, PCItemIDList,
+                             std::uint32_t, bool&) {
+            events << "add";
+        };
+        dir.createFile("new.txt");
+        QVERIFY(QFile::rename(dir.path("old.txt"), dir.path("moved.txt")));
+        QVERIFY(QFile::remove(dir.path("gone.txt")));
+        dir.createFile(".dot.txt");
+        dir.createFile("skipped.doc");
+        QTRY_COMPARE_WITH_TIMEOUT(names(list).size(), 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(events.count("add"), 2, 5000);
+        QCOMPARE(list.ItemData(0), kept);
+        QStringList rest = names(list).mid(1);
+        rest.sort();
+        QCOMPARE(rest, QStringList({"moved.txt", "new.txt"}));
+        // Each refresh: start, the items leaving, the items coming, complete.
+        QCOMPARE(events.count("delete gone.txt") + events.count("delete old.txt"), 2);
+        QCOMPARE(events.first(), QStringLiteral("start"));
+        QCOMPARE(events.last(), QStringLiteral("complete"));
+        QString phase = "complete";
+        for (const QString& event : events) {
+            const QString kind = event.section(' ', 0, 0);
+            static const QStringList after = {"start", "delete", "add", "complete"};
+            const bool allowed = kind == "start" ? phase == "complete"
+                                                 : after.indexOf(kind) >= after.indexOf(phase) &&
+                                                       phase != "complete";
+            QVERIFY2(allowed, qPrintable(events.join(", ")));
+            phase = kind;
+        }
+    }
+
     void showsNewFilesAfterTheRefreshDelay_data()
     {
         QTest::addColumn<bool>("focused");
