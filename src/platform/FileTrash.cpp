@@ -73,9 +73,17 @@ bool FindTrashFor(const QByteArray& path, TrashTarget& out, QString& reason)
         reason = ErrnoText(errno);
         return false;
     }
-    const QByteArray top = volumeTop(ParentPath(path), item.st_dev);
+    if (VolumeTrash(volumeTop(ParentPath(path), item.st_dev), out))
+        return true;
+    reason = QStringLiteral("The volume has no usable trash folder (%1).").arg(ErrnoText(errno));
+    return false;
+}
+
+bool VolumeTrash(const QByteArray& top, TrashTarget& out)
+{
     const QByteArray topPrefix = top == "/" ? QByteArray() : top;
     const QByteArray uid = QByteArray::number(::getuid());
+    // A shared .Trash counts only as a real sticky folder, never through a link.
     struct stat shared;
     if (statNoFollow(topPrefix + "/.Trash", shared) && S_ISDIR(shared.st_mode) &&
         (shared.st_mode & S_ISVTX)) {
@@ -84,10 +92,7 @@ bool FindTrashFor(const QByteArray& path, TrashTarget& out, QString& reason)
             return true;
     }
     out = {topPrefix + "/.Trash-" + uid, top};
-    if (prepareTrash(out.trashDir))
-        return true;
-    reason = QStringLiteral("The volume has no usable trash folder (%1).").arg(ErrnoText(errno));
-    return false;
+    return prepareTrash(out.trashDir);
 }
 
 QByteArray TrashInfoText(const QByteArray& path, const QByteArray& topDir, const QDateTime& when)

@@ -22,6 +22,9 @@ struct TrashTarget
 // volume offers no usable trash folder.
 bool FindTrashFor(const QByteArray& path, TrashTarget& out, QString& reason);
 
+// The trash folder of a volume whose top folder is `top`, created when missing.
+bool VolumeTrash(const QByteArray& top, TrashTarget& out);
+
 // The text of an info file for an item trashed at `when`.
 QByteArray TrashInfoText(const QByteArray& path, const QByteArray& topDir, const QDateTime& when);
 

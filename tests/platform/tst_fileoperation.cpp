@@ -1,6 +1,7 @@
 #include "TestDir.h"
 #include "TestMain.h"
 #include "platform/FileOperation.h"
+#include "platform/FileTrash.h"
 #include "platform/TrashFolder.h"
 
 #include <QDir>
@@ -498,6 +499,45 @@ private slots:
         QVERIFY(ParseTrashInfo(readBytes(native(trash + "/info/") + shortened + ".trashinfo"), {},
                                info));
         QCOMPARE(info.originalPath, native(dir.path()) + '/' + longName);
+    }
+
+    void volumeTrashNeedsARealStickyFolder_data()
+    {
+        QTest::addColumn<QString>("shared");
+        QTest::addColumn<bool>("usesShared");
+        QTest::newRow("sticky .Trash") << "sticky" << true;
+        QTest::newRow(".Trash without sticky bit") << "plain" << false;
+        QTest::newRow(".Trash as link to a sticky folder") << "link" << false;
+        QTest::newRow("no .Trash") << "none" << false;
+    }
+    void volumeTrashNeedsARealStickyFolder()
+    {
+        QFETCH(QString, shared);
+        QFETCH(bool, usesShared);
+        TestDir dir;
+        const QString top = dir.createDir("volume");
+        dir.createDir("elsewhere");
+        ::chmod(native(dir.path("elsewhere")).constData(), 01777);
+        if (shared == "sticky" || shared == "plain") {
+            dir.createDir("volume/.Trash");
+            ::chmod(native(top + "/.Trash").constData(), shared == "sticky" ? 01777 : 0777);
+        } else if (shared == "link") {
+            dir.createSymlink(dir.path("elsewhere"), "volume/.Trash");
+        }
+        TrashTarget target;
+        QVERIFY(VolumeTrash(native(top), target));
+        const QString uid = QString::number(::getuid());
+        QCOMPARE(QFile::decodeName(target.trashDir),
+                 usesShared ? top + "/.Trash/" + uid : top + "/.Trash-" + uid);
+        QCOMPARE(modeOf(QFile::decodeName(target.trashDir)), 0700);
+        QVERIFY(QFileInfo(QFile::decodeName(target.trashDir) + "/files").isDir());
+        QVERIFY(QFileInfo(QFile::decodeName(target.trashDir) + "/info").isDir());
+        QVERIFY(!QFileInfo::exists(dir.path("elsewhere/") + uid));
+        // Items of a volume's trash are stored relative to the volume's top.
+        const QByteArray text = TrashInfoText(native(top) + "/sub/x y", native(top),
+                                              QDateTime({2024, 5, 6}, {7, 8, 9}));
+        QCOMPARE(text,
+                 QByteArray("[Trash Info]\nPath=sub/x%20y\nDeletionDate=2024-05-06T07:08:09\n"));
     }
 
     void deleteRemovesLinksNotTheirTargets()
