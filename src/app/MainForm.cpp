@@ -47,6 +47,7 @@ TfrmMain::TfrmMain()
     createActions();
     createMenus();
     createToolBars();
+    createClipboardCommands();
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             &TfrmMain::UpdatePasteEnabled);
     resize(designScaled(782, 515));

@@ -62,6 +62,15 @@ public:
     void actTileVertExecute();
     void UpdatePasteEnabled();
 
+    // File and clipboard commands on the active explorer window.
+    void actCutExecute();
+    void actCopyExecute();
+    void actPasteExecute();
+    void actDeleteExecute();
+    void SelectAll1Click();
+    void DeselectAll1Click();
+    void InvertSelection1Click();
+
     // View commands on the active explorer window.
     void actLargeIconsExecute();
     void actSmallIconsExecute();
@@ -174,6 +183,12 @@ private:
     // A menu item of a file tool, wired to its command.
     QAction* addToolItem(QMenu* menu, const char* name, const QString& caption,
                          void (TfrmMain::*command)(), const QKeySequence& shortcut = {});
+    void createClipboardCommands();
+    // The selection rule: the list's selection when the active window's list has one.
+    bool selectionRuleUsesList() const;
+    // The paths the selection rule names; onTreeNode tells which side they came from.
+    QStringList selectionRulePaths(bool& onTreeNode) const;
+    void clipboardCommand(bool cut);
     // A menu item of a command still to come: present with its name, kept disabled.
     QAction* addPendingItem(QMenu* menu, const char* name, const QString& caption,
                             const QKeySequence& shortcut = {});

@@ -79,13 +79,18 @@ int msgBoxResultOf(const QMessageBox& box)
     }
 }
 
+int execMessageBox(QMessageBox& box)
+{
+    if (handler())
+        return handler()(box);
+    box.exec();
+    return msgBoxResultOf(box);
+}
+
 int MsgBox(const QString& text, const QString& title, int flags)
 {
     std::unique_ptr<QMessageBox> box(createMessageBox(text, title, flags));
-    if (handler())
-        return handler()(*box);
-    box->exec();
-    return msgBoxResultOf(*box);
+    return execMessageBox(*box);
 }
 
 void setMsgBoxHandler(MsgBoxHandler newHandler)

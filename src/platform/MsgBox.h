@@ -40,6 +40,10 @@ QMessageBox* createMessageBox(const QString& text, const QString& title, int fla
 // Maps the button a box returned from exec() to MsgBox's result code.
 int msgBoxResultOf(const QMessageBox& box);
 
+// Shows a box built by createMessageBox (perhaps with buttons of its own) the way MsgBox
+// does, through the handler when one is installed.
+int execMessageBox(QMessageBox& box);
+
 // Lets tests (and headless runs) answer message boxes: while a handler is installed MsgBox
 // calls it with the box it would show and returns its answer instead of showing the box.
 using MsgBoxHandler = std::function<int(QMessageBox& box)>;

@@ -97,7 +97,7 @@ private slots:
                                    << "No Filter" << QKeySequence(Qt::CTRL | Qt::Key_F11) << true;
         QTest::newRow("delete, caption never shown") << "actDelete"
                                                      << "actDelete"
-                                                     << "Delete" << QKeySequence() << false;
+                                                     << "Delete" << QKeySequence() << true;
         QTest::newRow("zip waits for its command")
             << "actZip"
             << "Create &Zip File"

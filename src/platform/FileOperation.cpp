@@ -1,0 +1,500 @@
+#include "FileOperation.h"
+
+#include "FileTrash.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr qint64 chunkBytes = 8 << 20;
+constexpr qint64 bufferBytes = 1 << 20;
+
+QString display(const QByteArray& path)
+{
+    return QFile::decodeName(path);
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Errors of copy_file_range that only mean "not between these files": fall back to reading
+// and writing.
+bool rangeCopyUnsupported(int error)
+{
+    return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
+           error == EPERM;
+}
+} // namespace
+
+bool IsSameOrInside(const QByteArray& folder, const QByteArray& item)
+{
+    char resolvedFolder[PATH_MAX];
+    char resolvedItem[PATH_MAX];
+    if (!::realpath(folder.constData(), resolvedFolder) ||
+        !::realpath(item.constData(), resolvedItem))
+        return false;
+    const QByteArray f(resolvedFolder);
+    const QByteArray i(resolvedItem);
+    return f == i || f.startsWith(i == "/" ? i : i + '/');
+}
+
+FileOperation::FileOperation(FileOpKind kind, QList<QByteArray> sources, QByteArray destination,
+                             FileOpHandler& handler)
+    : m_kind(kind), m_sources(std::move(sources)), m_destination(std::move(destination)),
+      m_handler(handler)
+{}
+
+bool FileOperation::run()
+{
+    std::vector<FileNode> nodes(m_sources.size());
+    std::vector<int> scanErrors(m_sources.size(), 0);
+    // Copies count their whole trees first, so that progress can show bytes and time left.
+    const bool deep = m_kind == FileOpKind::Copy;
+    for (qsizetype i = 0; i < m_sources.size(); ++i) {
+        if (!ScanNode(AT_FDCWD, m_sources[i], nodes[i], deep))
+            scanErrors[i] = errno;
+        nodes[i].name = BaseName(m_sources[i]);
+        if (deep)
+            CountNode(nodes[i], m_progress.filesTotal, m_progress.bytesTotal);
+        else
+            ++m_progress.filesTotal;
+    }
+    m_handler.progressed(m_progress);
+    for (qsizetype i = 0; i < m_sources.size() && !m_cancelled; ++i) {
+        const QByteArray& source = m_sources[i];
+        if (scanErrors[i]) {
+            errno = scanErrors[i];
+            reportErrno(source);
+            continue;
+        }
+        m_progress.currentName = display(nodes[i].name);
+        switch (m_kind) {
+        case FileOpKind::Copy:
+        case FileOpKind::Move:
+            transfer(source, m_destination, nodes[i]);
+            break;
+        case FileOpKind::Link:
+            linkItem(source, nodes[i]);
+            break;
+        case FileOpKind::Trash: {
+            QByteArray trashedName;
+            QString reason;
+            if (MoveToTrash(source, trashedName, reason))
+                fileDone(nodes[i].name);
+            else
+                report(source, reason);
+            break;
+        }
+        case FileOpKind::Delete:
+            if (removeTree(AT_FDCWD, source, source))
+                fileDone(nodes[i].name);
+            break;
+        }
+    }
+    return m_ok && !m_cancelled;
+}
+
+FileOperation::Step FileOperation::transfer(const QByteArray& source, const QByteArray& targetDir,
+                                            const FileNode& node)
+{
+    if (m_cancelled)
+        return Step::Aborted;
+    const UniqueFd dst = OpenPath(targetDir);
+    struct stat targetDirSt;
+    if (!dst.valid() || ::fstat(dst.get(), &targetDirSt) != 0)
+        return reportErrno(targetDir);
+    if (node.isFolder() && IsSameOrInside(targetDir, source))
+        return report(source,
+                      QStringLiteral("The destination folder is the folder itself or lies inside "
+                                     "it."));
+    const QByteArray parentPath = ParentPath(source);
+    struct stat parentSt;
+    const bool sameFolder =
+        ::stat(parentPath.constData(), &parentSt) == 0 && sameFile(parentSt, targetDirSt);
+    QByteArray finalName = node.name;
+    Placement placement = Placement::NoReplace;
+    struct stat existing;
+    if (sameFolder) {
+        if (m_kind == FileOpKind::Move) {
+            fileDone(node.name);
+            return Step::Done;
+        }
+        finalName = freeName(dst.get(), node.name, node.isFolder());
+    } else if (::fstatat(dst.get(), node.name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        const bool targetIsFolder = S_ISDIR(existing.st_mode);
+        switch (ask(source, targetDir + '/' + node.name, node.isFolder(), targetIsFolder)) {
+        case ConflictChoice::Cancel:
+            m_cancelled = true;
+            return Step::Aborted;
+        case ConflictChoice::Skip:
+            fileDone(node.name);
+            return Step::Done;
+        case ConflictChoice::KeepBoth:
+            finalName = freeName(dst.get(), node.name, node.isFolder());
+            break;
+        case ConflictChoice::Replace:
+            if (node.isFolder() != targetIsFolder)
+                return report(source,
+                              node.isFolder()
+                                  ? QStringLiteral("A file cannot be replaced by a folder.")
+                                  : QStringLiteral("A folder cannot be replaced by a file."));
+            if (node.isFolder())
+                return mergeInto(source, node, targetDir + '/' + node.name);
+            placement = Placement::Replace;
+            break;
+        }
+    }
+    const UniqueFd srcParent = OpenPath(parentPath);
+    if (!srcParent.valid())
+        return reportErrno(parentPath);
+    if (m_kind == FileOpKind::Move && !m_faults.crossVolume) {
+        const int renamed = placement == Placement::Replace
+                                ? ::renameat(srcParent.get(), node.name.constData(), dst.get(),
+                                             finalName.constData())
+                                : RenameNoReplace(srcParent.get(), node.name, dst.get(), finalName);
+        if (renamed == 0) {
+            fileDone(node.name);
+            return Step::Done;
+        }
+        if (errno != EXDEV)
+            return reportErrno(source);
+    }
+    const FileNode* tree = &node;
+    FileNode deepNode;
+    if (m_kind == FileOpKind::Move) {
+        // Across volumes: copy the whole tree, then delete the source only if all of it arrived.
+        if (!ScanNode(srcParent.get(), node.name, deepNode, true))
+            return reportErrno(source);
+        CountNode(deepNode, m_progress.filesTotal, m_progress.bytesTotal);
+        tree = &deepNode;
+    }
+    const Step step = copyNode(srcParent.get(), dst.get(), *tree, finalName, placement, source);
+    if (m_kind == FileOpKind::Move && step == Step::Done &&
+        !removeTree(srcParent.get(), node.name, source))
+        return Step::Skipped;
+    return step;
+}
+
+FileOperation::Step FileOperation::mergeInto(const QByteArray& source, const FileNode& node,
+                                             const QByteArray& target)
+{
+    std::vector<FileNode> shallow;
+    const std::vector<FileNode>* children = &node.children;
+    if (m_kind == FileOpKind::Move) {
+        const UniqueFd folder = OpenFolder(AT_FDCWD, source);
+        std::vector<QByteArray> names;
+        if (!folder.valid() || !ListFolder(folder.get(), names))
+            return reportErrno(source);
+        for (const QByteArray& name : names) {
+            FileNode child;
+            if (ScanNode(folder.get(), name, child, false))
+                shallow.push_back(std::move(child));
+            else
+                reportErrno(source + '/' + name);
+        }
+        children = &shallow;
+    } else if (node.readError) {
+        errno = node.readError;
+        reportErrno(source);
+    }
+    Step worst = Step::Done;
+    for (const FileNode& child : *children) {
+        const Step step = transfer(source + '/' + child.name, target, child);
+        if (step == Step::Aborted)
+            return step;
+        if (step == Step::Skipped)
+            worst = step;
+    }
+    // The emptied source folder goes; one still holding skipped items stays.
+    if (m_kind == FileOpKind::Move)
+        ::rmdir(source.constData());
+    return worst;
+}
+
+FileOperation::Step FileOperation::copyNode(int srcDirFd, int dstDirFd, const FileNode& node,
+                                            const QByteArray& finalName, Placement placement,
+                                            const QByteArray& sourcePath)
+{
+    if (m_cancelled)
+        return Step::Aborted;
+    m_progress.currentName = display(node.name);
+    const QByteArray tempName = placement == Placement::Fresh ? finalName : nextTempName();
+    Step step = Step::Done;
+    if (node.isFolder()) {
+        step = copyFolder(srcDirFd, dstDirFd, node, tempName, sourcePath);
+        if (step == Step::Aborted)
+            return step;
+    } else {
+        if (S_ISREG(node.st.st_mode)) {
+            step = copyFile(srcDirFd, dstDirFd, node, tempName, sourcePath);
+            if (step != Step::Done)
+                return step;
+        } else if (S_ISLNK(node.st.st_mode)) {
+            if (::symlinkat(node.linkTarget.constData(), dstDirFd, tempName.constData()) != 0)
+                return reportErrno(sourcePath, Step::Aborted);
+            const struct timespec times[2] = {node.st.st_atim, node.st.st_mtim};
+            ::utimensat(dstDirFd, tempName.constData(), times, AT_SYMLINK_NOFOLLOW);
+        } else if (S_ISFIFO(node.st.st_mode)) {
+            if (::mkfifoat(dstDirFd, tempName.constData(), node.st.st_mode & 07777) != 0)
+                return reportErrno(sourcePath, Step::Aborted);
+        } else {
+            return report(sourcePath, QStringLiteral("Device files and sockets are not copied."));
+        }
+        fileDone(node.name);
+    }
+    const Step placed = place(dstDirFd, tempName, finalName, placement, sourcePath);
+    return placed == Step::Done ? step : placed;
+}
+
+FileOperation::Step FileOperation::copyFolder(int srcDirFd, int dstDirFd, const FileNode& node,
+                                              const QByteArray& tempName,
+                                              const QByteArray& sourcePath)
+{
+    // Filled while private and writable; its own mode and times are set once it is complete.
+    if (::mkdirat(dstDirFd, tempName.constData(), 0700) != 0)
+        return reportErrno(sourcePath, Step::Aborted);
+    const UniqueFd from = OpenFolder(srcDirFd, node.name);
+    const UniqueFd to = OpenFolder(dstDirFd, tempName);
+    Step worst = Step::Done;
+    if (!from.valid() || !to.valid()) {
+        worst = reportErrno(sourcePath, to.valid() ? Step::Skipped : Step::Aborted);
+    } else {
+        if (node.readError) {
+            errno = node.readError;
+            worst = reportErrno(sourcePath);
+        }
+        for (const FileNode& child : node.children) {
+            const Step step = copyNode(from.get(), to.get(), child, child.name, Placement::Fresh,
+                                       sourcePath + '/' + child.name);
+            if (step == Step::Aborted) {
+                worst = step;
+                break;
+            }
+            if (step == Step::Skipped)
+                worst = step;
+        }
+    }
+    if (worst == Step::Aborted) {
+        removeTree(dstDirFd, tempName, {});
+        return worst;
+    }
+    ::fchmod(to.get(), node.st.st_mode & 07777);
+    const struct timespec times[2] = {node.st.st_atim, node.st.st_mtim};
+    ::futimens(to.get(), times);
+    return worst;
+}
+
+FileOperation::Step FileOperation::copyFile(int srcDirFd, int dstDirFd, const FileNode& node,
+                                            const QByteArray& tempName,
+                                            const QByteArray& sourcePath)
+{
+    const UniqueFd in(::openat(srcDirFd, node.name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!in.valid())
+        return reportErrno(sourcePath);
+    UniqueFd out(::openat(dstDirFd, tempName.constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!out.valid())
+        return reportErrno(sourcePath, Step::Aborted);
+    Step step = copyData(in.get(), out.get(), sourcePath);
+    if (step == Step::Done) {
+        ::fchmod(out.get(), node.st.st_mode & 07777);
+        const struct timespec times[2] = {node.st.st_atim, node.st.st_mtim};
+        ::futimens(out.get(), times);
+        // Network file systems report late write errors only here.
+        if (::close(out.release()) != 0)
+            step = reportErrno(sourcePath, Step::Aborted);
+    }
+    if (step != Step::Done) {
+        out.reset();
+        ::unlinkat(dstDirFd, tempName.constData(), 0);
+    }
+    return step;
+}
+
+FileOperation::Step FileOperation::copyData(int in, int out, const QByteArray& sourcePath)
+{
+    thread_local std::unique_ptr<char[]> buffer;
+    qint64 copied = 0;
+    for (;;) {
+        if (m_cancelled)
+            return Step::Aborted;
+        const qint64 allowed = allowedWrite(chunkBytes);
+        if (allowed == 0) {
+            errno = m_faults.writeError;
+            return reportErrno(sourcePath, Step::Aborted);
+        }
+        ssize_t done;
+        if (m_rangeCopy) {
+            done = ::copy_file_range(in, nullptr, out, nullptr, allowed, 0);
+            if (done < 0 && copied == 0 && rangeCopyUnsupported(errno)) {
+                m_rangeCopy = false;
+                continue;
+            }
+            if (done < 0 && errno != EINTR)
+                return reportErrno(sourcePath, Step::Aborted);
+        } else {
+            if (!buffer)
+                buffer.reset(new char[bufferBytes]);
+            done = ::read(in, buffer.get(), qMin(allowed, bufferBytes));
+            if (done < 0 && errno != EINTR)
+                return reportErrno(sourcePath);
+            for (ssize_t written = 0; written < done;) {
+                const ssize_t n = ::write(out, buffer.get() + written, done - written);
+                if (n < 0 && errno != EINTR)
+                    return reportErrno(sourcePath, Step::Aborted);
+                written += qMax<ssize_t>(n, 0);
+            }
+        }
+        if (done == 0)
+            return Step::Done;
+        if (done > 0) {
+            copied += done;
+            m_bytesWritten += done;
+            addBytes(done);
+        }
+    }
+}
+
+FileOperation::Step FileOperation::place(int dstDirFd, const QByteArray& tempName,
+                                         const QByteArray& finalName, Placement placement,
+                                         const QByteArray& sourcePath)
+{
+    int placed = 0;
+    switch (placement) {
+    case Placement::Fresh:
+        return Step::Done;
+    case Placement::NoReplace:
+        placed = RenameNoReplace(dstDirFd, tempName, dstDirFd, finalName);
+        break;
+    case Placement::Replace:
+        placed = ::renameat(dstDirFd, tempName.constData(), dstDirFd, finalName.constData());
+        break;
+    }
+    if (placed == 0)
+        return Step::Done;
+    const int error = errno;
+    removeTree(dstDirFd, tempName, {});
+    errno = error;
+    return reportErrno(sourcePath);
+}
+
+FileOperation::Step FileOperation::linkItem(const QByteArray& source, const FileNode& node)
+{
+    const QByteArray folder = m_destination.isEmpty() ? ParentPath(source) : m_destination;
+    const UniqueFd dst = OpenPath(folder);
+    if (!dst.valid())
+        return reportErrno(folder);
+    const QByteArray name = ShortenedName(m_linkPrefix + node.name, 255);
+    for (int number = 1;; ++number) {
+        const QByteArray candidate = number == 1 ? name : NumberedName(name, number, false);
+        if (::symlinkat(source.constData(), dst.get(), candidate.constData()) == 0) {
+            fileDone(node.name);
+            return Step::Done;
+        }
+        if (errno != EEXIST)
+            return reportErrno(source);
+    }
+}
+
+bool FileOperation::removeTree(int dirFd, const QByteArray& name, const QByteArray& path)
+{
+    if (::unlinkat(dirFd, name.constData(), 0) == 0)
+        return true;
+    if (errno != EISDIR) {
+        if (!path.isEmpty())
+            reportErrno(path);
+        return false;
+    }
+    bool ok = true;
+    {
+        const UniqueFd folder = OpenFolder(dirFd, name);
+        std::vector<QByteArray> names;
+        if (!folder.valid() || !ListFolder(folder.get(), names)) {
+            if (!path.isEmpty())
+                reportErrno(path);
+            return false;
+        }
+        for (const QByteArray& child : names) {
+            if (m_cancelled && !path.isEmpty())
+                return false;
+            ok = removeTree(folder.get(), child, path.isEmpty() ? path : path + '/' + child) && ok;
+        }
+    }
+    if (::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) == 0)
+        return ok;
+    if (ok && !path.isEmpty())
+        reportErrno(path);
+    return false;
+}
+
+ConflictChoice FileOperation::ask(const QByteArray& source, const QByteArray& target,
+                                  bool sourceIsFolder, bool targetIsFolder)
+{
+    if (m_applyToAll)
+        return m_allChoice;
+    bool applyToAll = false;
+    const ConflictChoice choice =
+        m_handler.conflict({source, target, sourceIsFolder, targetIsFolder}, applyToAll);
+    if (applyToAll) {
+        m_applyToAll = true;
+        m_allChoice = choice;
+    }
+    return choice;
+}
+
+QByteArray FileOperation::freeName(int dirFd, const QByteArray& name, bool isFolder) const
+{
+    for (int number = 2;; ++number) {
+        const QByteArray candidate = NumberedName(name, number, isFolder);
+        struct stat st;
+        if (::fstatat(dirFd, candidate.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+            errno == ENOENT)
+            return candidate;
+    }
+}
+
+QByteArray FileOperation::nextTempName()
+{
+    return ".tarnwick-" + QByteArray::number(::getpid()) + '-' +
+           QByteArray::number(++m_tempCounter) + ".part";
+}
+
+qint64 FileOperation::allowedWrite(qint64 wanted) const
+{
+    if (m_faults.failWriteAfter < 0)
+        return wanted;
+    return qBound<qint64>(0, m_faults.failWriteAfter - m_bytesWritten, wanted);
+}
+
+FileOperation::Step FileOperation::report(const QByteArray& path, const QString& reason, Step step)
+{
+    m_ok = false;
+    m_handler.failed(display(path), reason);
+    return step;
+}
+
+FileOperation::Step FileOperation::reportErrno(const QByteArray& path, Step step)
+{
+    return report(path, ErrnoText(errno), step);
+}
+
+void FileOperation::fileDone(const QByteArray& name)
+{
+    ++m_progress.filesDone;
+    m_progress.currentName = display(name);
+    m_handler.progressed(m_progress);
+}
+
+void FileOperation::addBytes(qint64 bytes)
+{
+    m_progress.bytesDone += bytes;
+    m_handler.progressed(m_progress);
+}
