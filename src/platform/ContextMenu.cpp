@@ -210,10 +210,13 @@ HRESULT ContextMenu::GetCommandString(int offset, CommandString kind, QString& o
 
 void ContextMenu::open(const InvokeCommandInfo& info)
 {
+    // A control shows one folder: the first one chosen is explored.
+    bool explored = false;
     for (const Item& item : m_items) {
         if (item.attributes & SFGAO::FOLDER) {
-            if (info.explore)
+            if (info.explore && !explored)
                 info.explore(item.absIdList.get());
+            explored = true;
         } else if (!item.path.isEmpty()) {
             OpenFileByKind(item.path);
         }
@@ -239,10 +242,7 @@ HRESULT ContextMenu::InvokeCommand(const InvokeCommandInfo& info)
         ShowFindDialog(files.first(), info.owner);
         return S_OK;
     case VerbOffset::Rename:
-        if (!info.rename)
-            return E_FAIL;
-        info.rename();
-        return S_OK;
+        return E_NOTIMPL;
     case VerbOffset::Properties:
         ShowPropertiesDialog(nativePaths(), info.owner);
         return S_OK;

@@ -49,8 +49,6 @@ struct InvokeCommandInfo
     bool shift = false;
     // Opening a folder explores it in the control that asked; nothing happens without one.
     std::function<void(PCItemIDList absIdList)> explore;
-    // The "rename" verb starts in-place renaming in the control that asked.
-    std::function<void()> rename;
 };
 
 // The context menu of one or more items of one folder (the folder itself is an item of its
@@ -68,7 +66,8 @@ public:
     HRESULT QueryContextMenu(QMenu* menu, int index, int firstId, int lastId, std::uint32_t flags);
     // The verb name or the help text of an offset the menu offers.
     HRESULT GetCommandString(int offset, CommandString kind, QString& out) const;
-    // Runs the verb at an offset; E_INVALIDARG for one the menu does not offer.
+    // Runs the verb at an offset; E_INVALIDARG for one the menu does not offer. "rename"
+    // gives E_NOTIMPL: the controls rename in place themselves.
     HRESULT InvokeCommand(const InvokeCommandInfo& info);
 
     // The items' file-system paths (empty for items without one).

@@ -44,6 +44,7 @@ TPTCustomShellTree::TPTCustomShellTree(QWidget* parent)
         if (OnDeleteItem && node->data)
             OnDeleteItem(this, node, node->data.get());
     };
+    setupCommands();
     connect(this, &QTreeView::expanded, this, [this] { updateWatchedFolders(); });
     connect(this, &QTreeView::collapsed, this, [this] { updateWatchedFolders(); });
     m_timer.setSingleShot(true);
@@ -511,18 +512,6 @@ void TPTCustomShellTree::refreshNode(TPTShTreeNode* node, TPTShTreeNode*& rememb
         refreshNode(node->children[i].get(), remembered);
 }
 
-bool TPTCustomShellTree::NewFolder()
-{
-    const QString path = SelectedPath();
-    m_ignoreNextNotification = true;
-    QString name;
-    if (!CreateNewFolder(path, name))
-        return false;
-    RefreshTree();
-    ExpandNode(currentIndex());
-    return true;
-}
-
 void TPTCustomShellTree::WatchDrives()
 {
     if (!m_changeThread)
@@ -582,6 +571,10 @@ void TPTCustomShellTree::keyPressEvent(QKeyEvent* event)
             Guarded([this] { RefreshTree(); });
             return;
         }
+        bool handled = false;
+        Guarded([&] { handled = handleVerbKey(event); });
+        if (handled)
+            return;
     }
     Guarded([&] { TPTCustomTreeView::keyPressEvent(event); });
 }
