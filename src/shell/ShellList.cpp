@@ -710,6 +710,9 @@ void TPTCustomShellList::GoUp(int levels)
 
 bool TPTCustomShellList::handleKey(QKeyEvent* event)
 {
+    // Keys the name editor passes on belong to the editing, not to the list.
+    if (m_editing)
+        return true;
     if (!(m_options & ptsloDefaultKeyHandling))
         return false;
     const int key = event->key();

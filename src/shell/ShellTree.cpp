@@ -565,6 +565,9 @@ void TPTCustomShellTree::mousePressEvent(QMouseEvent* event)
 
 void TPTCustomShellTree::keyPressEvent(QKeyEvent* event)
 {
+    // Keys the name editor passes on belong to the editing, not to the tree.
+    if (m_editing)
+        return;
     if (m_options & ptstoDefaultKeyHandling) {
         const quint16 shortcut = ShortCutFromKeyEvent(*event);
         if (shortcut && shortcut == DefaultKeys()[dkRefresh].shortcut) {
