@@ -3,11 +3,11 @@
 #include "ChangeHandlerThread.h"
 #include "FileMasks.h"
 #include "IdListContainers.h"
-#include "PTCustomListView.h"
 #include "ShellCombo.h"
 #include "ShellControlUtils.h"
 #include "ShellErrors.h"
 #include "ShellGuard.h"
+#include "ShellListView.h"
 #include "ShellTree.h"
 #include "UPTShConsts.h"
 #include "UPTShellUtils.h"
@@ -60,7 +60,7 @@ QByteArray readDirectoryCols()
 
 TPTCustomShellList::TPTCustomShellList(QWidget* parent)
     : QWidget(parent), m_model(new TPTShellListModel(this)), m_stack(new QStackedLayout(this)),
-      m_details(new TPTCustomListView), m_icons(new QListView)
+      m_details(new TPTShellListView), m_icons(new QListView)
 {
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_details->setModel(m_model);
@@ -113,6 +113,7 @@ TPTCustomShellList::TPTCustomShellList(QWidget* parent)
     m_folder.OnChange = [this](TPTShellLocator&) {
         FolderChanged();
     };
+    setupCommands();
     if (m_options & ptsloAutoFill)
         QCoreApplication::postEvent(this, new QEvent(QEvent::Type(PTM_AUTOFILL)));
 }
@@ -636,6 +637,8 @@ void TPTCustomShellList::OpenItem(int row)
     bool handled = false;
     if (OnDblClickOpen)
         OnDblClickOpen(this, handled);
+    if (!handled)
+        runDefaultCommand({data->RelIdList()});
 }
 
 void TPTCustomShellList::OpenSelected()
@@ -650,6 +653,8 @@ void TPTCustomShellList::OpenSelected()
     bool handled = false;
     if (OnDblClickOpen)
         OnDblClickOpen(this, handled);
+    if (!handled)
+        runDefaultCommand(selectedRelIdLists());
 }
 
 void TPTCustomShellList::GoUp(int levels)
@@ -669,6 +674,9 @@ void TPTCustomShellList::GoUp(int levels)
 
 bool TPTCustomShellList::handleKey(QKeyEvent* event)
 {
+    // Keys the name editor passes on belong to the editing, not to the list.
+    if (m_editing)
+        return true;
     if (!(m_options & ptsloDefaultKeyHandling))
         return false;
     const int key = event->key();
@@ -691,7 +699,7 @@ bool TPTCustomShellList::handleKey(QKeyEvent* event)
         SelectAll();
         return true;
     }
-    return false;
+    return handleVerbKey(event);
 }
 
 bool TPTCustomShellList::eventFilter(QObject* watched, QEvent* event)

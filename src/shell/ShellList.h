@@ -4,12 +4,15 @@
 #include "ShellListModel.h"
 #include "ShellLocator.h"
 
+#include "platform/ContextMenu.h"
+
 #include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAbstractItemView;
 class QItemSelection;
@@ -22,6 +25,7 @@ class ShellDetails;
 class TChangeHandlerThread;
 class TPTCustomDraw;
 class TPTCustomListView;
+class TPTShellListView;
 class TPTCustomShellCombo;
 class TPTCustomShellTree;
 class TPTShTreeData;
@@ -85,6 +89,16 @@ public:
     void SelectAll();
     void FlushPending(bool runLinked);
     bool IsNetworkFolder();
+    // Shell verbs on the selected items and on the shown folder itself; E_FAIL when there
+    // is nothing to run them on.
+    HRESULT InvokeSelectionCommand(const QString& verb, bool shift = false);
+    HRESULT InvokeFolderCommand(const QString& verb);
+    // The shell menu of the selection at a point of the current view; false with nothing
+    // selected.
+    bool ShowSelectionContextMenu(QPoint viewportPos);
+    // Starts renaming an item in place; false when it may not be renamed.
+    bool EditItem(int row);
+    bool IsEditing() const { return m_editing; }
     // Called by the linked tree with its selected node's data.
     void SetFolderFromNode(TPTShTreeData* node);
 
@@ -101,7 +115,7 @@ public:
     PCItemIDList FolderIdList() const { return m_folderIdList; }
     TPTShellListModel* Model() const { return m_model; }
     QAbstractItemView* CurrentView() const;
-    TPTCustomListView* DetailsView() const { return m_details; }
+    TPTCustomListView* DetailsView() const;
     QListView* IconView() const { return m_icons; }
     int ColumnWidth(int column) const;
     void SetColumnWidth(int column, int width);
@@ -124,6 +138,10 @@ public:
         OnAddItem;
     std::function<void(TPTCustomShellList*, int row, TPTShListData*)> OnDeleteItem;
     std::function<void(TPTCustomShellList*, bool& handled)> OnDblClickOpen;
+    // May change the text of an in-place rename before it is applied.
+    std::function<void(TPTCustomShellList*, int row, QString& text)> OnEdited;
+    // The help text of the highlighted shell menu command (empty for others).
+    std::function<void(TPTCustomShellList*, const QString& hint)> OnPopupHint;
     std::function<void(TPTCustomShellList*, TPTShListData*, TPTShListData*, int& compare)>
         OnCompare;
     std::function<void(TPTCustomShellList*, int row, bool selected)> OnSelectItem;
@@ -176,10 +194,17 @@ private:
     void customDraw(TPTCustomDraw& helper, const QModelIndex& index);
     bool scrollListStyle(QWheelEvent* event);
     void enterFolder(PCItemIDList absIdList);
+    // In ShellListCommands.cpp: verbs, shell menus, default command and renaming.
+    void setupCommands();
+    bool handleVerbKey(QKeyEvent* event);
+    std::vector<PCItemIDList> selectedRelIdLists() const;
+    InvokeCommandInfo commandInfo(bool shift);
+    void runDefaultCommand(const std::vector<PCItemIDList>& items);
+    void renameItem(int row, const QString& text);
 
     TPTShellListModel* m_model;
     QStackedLayout* m_stack;
-    TPTCustomListView* m_details;
+    TPTShellListView* m_details;
     QListView* m_icons;
     TViewStyle m_viewStyle = vsReport;
     bool m_gridLines = false;
@@ -206,6 +231,7 @@ private:
     bool m_rescanNeeded = false;
     bool m_sortSet = false;
     bool m_hadFocus = false;
+    bool m_editing = false; // an item's name is being edited in place
 };
 
 // The published shell list.

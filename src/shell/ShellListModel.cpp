@@ -43,6 +43,8 @@ QVariant TPTShellListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return index.column() == 0 ? data->DisplayName() : data->ColumnText(index.column());
+    case Qt::EditRole:
+        return index.column() == 0 ? data->DisplayName() : QVariant();
     case Qt::DecorationRole:
         if (index.column() == 0)
             return ShellImageList::instance().icon(data->IconIndex(),
@@ -60,6 +62,22 @@ QVariant TPTShellListModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+Qt::ItemFlags TPTShellListModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags result = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == 0 && CanEdit && CanEdit(index.row()))
+        result |= Qt::ItemIsEditable;
+    return result;
+}
+
+bool TPTShellListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || index.column() != 0 || !Edited)
+        return false;
+    Edited(index.row(), value.toString());
+    return true;
 }
 
 QVariant TPTShellListModel::headerData(int section, Qt::Orientation orientation, int role) const

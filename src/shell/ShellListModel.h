@@ -30,6 +30,13 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // An edited name goes to Edited; the rows stay as they are until the list renames.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    // Whether a row's name may be edited in place, and where an edited name goes.
+    std::function<bool(int row)> CanEdit;
+    std::function<void(int row, const QString& text)> Edited;
 
     void setColumns(std::vector<Column> columns);
     const std::vector<Column>& columns() const { return m_columns; }

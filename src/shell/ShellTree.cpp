@@ -44,6 +44,7 @@ TPTCustomShellTree::TPTCustomShellTree(QWidget* parent)
         if (OnDeleteItem && node->data)
             OnDeleteItem(this, node, node->data.get());
     };
+    setupCommands();
     for (auto signal : {&QTreeView::expanded, &QTreeView::collapsed})
         connect(this, signal, this, [this](const QModelIndex& node) {
             showOpenImage(node);
@@ -532,18 +533,6 @@ void TPTCustomShellTree::refreshNode(TPTShTreeNode* node, TPTShTreeNode*& rememb
         refreshNode(node->children[i].get(), remembered);
 }
 
-bool TPTCustomShellTree::NewFolder()
-{
-    const QString path = SelectedPath();
-    m_ignoreNextNotification = true;
-    QString name;
-    if (!CreateNewFolder(path, name))
-        return false;
-    RefreshTree();
-    ExpandNode(currentIndex());
-    return true;
-}
-
 void TPTCustomShellTree::WatchDrives()
 {
     if (!m_changeThread)
@@ -597,12 +586,19 @@ void TPTCustomShellTree::mousePressEvent(QMouseEvent* event)
 
 void TPTCustomShellTree::keyPressEvent(QKeyEvent* event)
 {
+    // Keys the name editor passes on belong to the editing, not to the tree.
+    if (m_editing)
+        return;
     if (m_options & ptstoDefaultKeyHandling) {
         const quint16 shortcut = ShortCutFromKeyEvent(*event);
         if (shortcut && shortcut == DefaultKeys()[dkRefresh].shortcut) {
             Guarded([this] { RefreshTree(); });
             return;
         }
+        bool handled = false;
+        Guarded([&] { handled = handleVerbKey(event); });
+        if (handled)
+            return;
     }
     Guarded([&] { TPTCustomTreeView::keyPressEvent(event); });
 }

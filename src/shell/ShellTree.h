@@ -4,6 +4,7 @@
 #include "ShellLocator.h"
 #include "ShellTreeModel.h"
 
+#include "platform/ContextMenu.h"
 #include "platform/ShellTypes.h"
 
 #include <QTimer>
@@ -63,7 +64,15 @@ public:
     QModelIndex RootNode() const;
     QModelIndex SelectedNode() const;
     void GoUp(int levels);
+    // Creates a new folder in the selected one and starts renaming it in place.
     bool NewFolder();
+    // Runs a shell verb on a node, then refreshes; S_FALSE for the root, which has none.
+    HRESULT InvokeNodeCommand(const QModelIndex& node, const QString& verb, bool shift = false);
+    // The shell menu of a node at a viewport point; false when the node has none.
+    bool ShowNodeContextMenu(const QModelIndex& node, QPoint viewportPos);
+    // Starts renaming a node in place; false when it may not be renamed.
+    bool EditNode(const QModelIndex& node);
+    bool IsEditing() const { return m_editing; }
     void FlushPending(bool runLinked);
     // Expands a node, enumerating its children first when needed.
     void ExpandNode(const QModelIndex& node);
@@ -90,6 +99,10 @@ public:
                                                const QModelIndex& aNode, TPTShTreeData* aData)>;
     CustomDrawEvent OnCustomDrawShEx;
     CustomDrawEvent OnCustomDrawSh;
+    // May change the text of an in-place rename before it is applied.
+    std::function<void(TPTCustomShellTree*, const QModelIndex& node, QString& text)> OnEdited;
+    // The help text of the highlighted shell menu command (empty for others).
+    std::function<void(TPTCustomShellTree*, const QString& hint)> OnPopupHint;
 
 protected:
     virtual bool DoAddItem(ShellFolder* folder, PCItemIDList parentAbsIdList,
@@ -97,6 +110,7 @@ protected:
     virtual void FillNode(const std::shared_ptr<ShellFolder>& folder, TPTShTreeNode* node);
     virtual void PopulateNode(TPTShTreeNode* node);
 
+    void DoNodeContextMenu(const QModelIndex& node, QPoint& pos, QMenu*& menu) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void CustomDraw(TPTCustomDraw& helper, const QModelIndex& index) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -119,6 +133,11 @@ private:
     void updateWatchedFolders();
     void selectNode(TPTShTreeNode* node);
     void showOpenImage(const QModelIndex& node);
+    // In ShellTreeCommands.cpp: verbs, shell menus and renaming.
+    void setupCommands();
+    bool handleVerbKey(QKeyEvent* event);
+    InvokeCommandInfo commandInfo(bool shift);
+    void renameNode(TPTShTreeNode* node, const QString& text);
 
     TPTShellTreeModel* m_model;
     TPTShellLocator m_baseFolder;
@@ -133,6 +152,7 @@ private:
     bool m_ignoreNextNotification = false;
     std::unique_ptr<TChangeHandlerThread> m_changeThread;
     std::map<QString, int> m_driveSlots; // drive root -> watch slot
+    bool m_editing = false;              // a node's name is being edited in place
 };
 
 // The published shell tree.

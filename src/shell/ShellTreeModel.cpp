@@ -92,6 +92,22 @@ QVariant TPTShellTreeModel::data(const QModelIndex& index, int role) const
     }
 }
 
+Qt::ItemFlags TPTShellTreeModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags result = QAbstractItemModel::flags(index);
+    if (index.isValid() && CanEdit && CanEdit(nodeOf(index)))
+        result |= Qt::ItemIsEditable;
+    return result;
+}
+
+bool TPTShellTreeModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || !Edited)
+        return false;
+    Edited(nodeOf(index), value.toString());
+    return true;
+}
+
 bool TPTShellTreeModel::hasChildren(const QModelIndex& parent) const
 {
     const TPTShTreeNode* node = nodeOf(parent);

@@ -40,6 +40,9 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     bool hasChildren(const QModelIndex& parent = {}) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // An edited name goes to Edited; the node keeps its text until the tree renames.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
@@ -47,6 +50,9 @@ public:
     std::function<void(TPTShTreeNode*)> OnPopulate;
     // Runs for each node about to be deleted (its data is freed right after).
     std::function<void(TPTShTreeNode*)> OnDeleteNode;
+    // Whether a node's name may be edited in place, and where an edited name goes.
+    std::function<bool(TPTShTreeNode*)> CanEdit;
+    std::function<void(TPTShTreeNode*, const QString& text)> Edited;
 
     TPTShTreeNode* nodeOf(const QModelIndex& index) const;
     QModelIndex indexOf(const TPTShTreeNode* node) const;

@@ -325,10 +325,11 @@ private slots:
         QCOMPARE(list.Folder().Path(), dir.path("link"));
         QCOMPARE(names(list), QStringList({"inner.txt"}));
         list.GoUp(1);
-        // A file raises the open event.
+        // A file raises the open event; the handler takes the opening over.
         bool asked = false;
-        list.OnDblClickOpen = [&](TPTCustomShellList*, bool&) {
+        list.OnDblClickOpen = [&](TPTCustomShellList*, bool& handled) {
             asked = true;
+            handled = true;
         };
         list.OpenItem(2);
         QVERIFY(asked);
