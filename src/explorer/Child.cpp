@@ -37,9 +37,11 @@ namespace {
 // The extension from the last dot, dot included, as it is.
 QStringView extensionOf(const QString& path)
 {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return dot <= slash ? QStringView() : QStringView(path).mid(dot);
+    // From the end: names are short, paths long.
+    for (qsizetype i = path.size() - 1; i >= 0 && path[i] != QLatin1Char('/'); --i)
+        if (path[i] == QLatin1Char('.'))
+            return QStringView(path).mid(i);
+    return {};
 }
 
 char16_t upperAscii(QChar c)

@@ -289,6 +289,34 @@ QHash<QString, int> textRanks(const std::vector<const QString*>& texts)
     }
     return ranks;
 }
+
+// Orders a run of items that the column finds equal by their names, and ranks them: the
+// run starts at `start` in the whole order, and equal names share the first one's rank.
+void rankRunByName(int* run, std::size_t length, int start, const std::vector<ItemIdView>& views,
+                   std::vector<int>& ranks)
+{
+    QByteArray keys;
+    std::vector<qsizetype> offsets(length + 1);
+    for (std::size_t i = 0; i < length; ++i) {
+        offsets[i] = keys.size();
+        AppendFileNameKey(views[std::size_t(run[i])].name, keys);
+    }
+    offsets[length] = keys.size();
+    const auto key = [&](int i) {
+        const std::size_t at = std::size_t(i);
+        return std::string_view(keys.constData() + offsets[at],
+                                std::size_t(offsets[at + 1] - offsets[at]));
+    };
+    std::vector<int> positions(length);
+    std::iota(positions.begin(), positions.end(), 0);
+    std::sort(positions.begin(), positions.end(), [&](int a, int b) { return key(a) < key(b); });
+    const std::vector<int> items(run, run + length);
+    for (std::size_t i = 0; i < length; ++i) {
+        run[i] = items[std::size_t(positions[i])];
+        const bool same = i > 0 && key(positions[i - 1]) == key(positions[i]);
+        ranks[std::size_t(run[i])] = same ? ranks[std::size_t(run[i - 1])] : start + int(i);
+    }
+}
 } // namespace
 
 std::vector<int> FileSystemFolder::RankIDs(int column, const std::vector<PCItemIDList>& items)
@@ -300,57 +328,51 @@ std::vector<int> FileSystemFolder::RankIDs(int column, const std::vector<PCItemI
             IdSize(NextId(items[i])) != 0)
             return ShellFolder::RankIDs(column, items);
 
-    // Every name's key in one buffer, then the names' own order.
-    QByteArray keys;
-    std::vector<qsizetype> offsets(count + 1);
-    for (std::size_t i = 0; i < count; ++i) {
-        offsets[i] = keys.size();
-        AppendFileNameKey(views[i].name, keys);
-    }
-    offsets[count] = keys.size();
-    const auto key = [&](int i) {
-        const std::size_t at = std::size_t(i);
-        return std::string_view(keys.constData() + offsets[at],
-                                std::size_t(offsets[at + 1] - offsets[at]));
-    };
-    std::vector<int> order(count);
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
-    const std::vector<int> nameRanks =
-        RanksFromOrder(order, [&](int a, int b) { return key(a) == key(b); });
-
+    // First by the column's own value and folders first; names only settle what that leaves
+    // equal, so their keys are made only for those items.
     struct Key
     {
         std::uint64_t size = 0;
         int type = 0;
         std::int64_t mtime = 0;
-        bool file = false; // folders first
-        int name = 0;
-        auto tie() const { return std::tie(size, type, mtime, file, name); }
+        bool file = false;
+        auto tie() const { return std::tie(size, type, mtime, file); }
     };
-    std::vector<Key> sortKeys(count);
+    std::vector<Key> keys(count);
     if (column == 2) {
         std::vector<const QString*> texts(count);
         for (std::size_t i = 0; i < count; ++i)
             texts[i] = &typeTextOf(views[i]);
         const QHash<QString, int> typeRanks = textRanks(texts);
         for (std::size_t i = 0; i < count; ++i)
-            sortKeys[i].type = typeRanks.value(*texts[i]);
+            keys[i].type = typeRanks.value(*texts[i]);
     }
     for (std::size_t i = 0; i < count; ++i) {
-        Key& k = sortKeys[i];
         if (column == 1)
-            k.size = views[i].stat.size;
+            keys[i].size = views[i].stat.size;
         else if (column == 3)
-            k.mtime = views[i].stat.mtimeNs;
-        k.file = !views[i].stat.isFolder();
-        k.name = nameRanks[i];
+            keys[i].mtime = views[i].stat.mtimeNs;
+        keys[i].file = !views[i].stat.isFolder();
     }
     const auto keyOf = [&](int i) {
-        return sortKeys[std::size_t(i)].tie();
+        return keys[std::size_t(i)].tie();
     };
+    std::vector<int> order(count);
+    std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](int a, int b) { return keyOf(a) < keyOf(b); });
-    return RanksFromOrder(order, [&](int a, int b) { return keyOf(a) == keyOf(b); });
+
+    std::vector<int> ranks(count);
+    for (std::size_t begin = 0; begin < count;) {
+        std::size_t end = begin + 1;
+        while (end < count && keyOf(order[end]) == keyOf(order[begin]))
+            ++end;
+        if (end - begin == 1)
+            ranks[std::size_t(order[begin])] = int(begin);
+        else
+            rankRunByName(order.data() + begin, end - begin, int(begin), views, ranks);
+        begin = end;
+    }
+    return ranks;
 }
 
 int FileSystemFolder::compareChildren(int column, const ItemIdView& a, const ItemIdView& b)
