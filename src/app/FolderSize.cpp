@@ -250,8 +250,12 @@ void TfrmFolderSize::cmdPrintClick()
 {
     QPrinter printer;
     QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
+    if (dialog.exec() == QDialog::Accepted)
+        print(printer);
+}
+
+void TfrmFolderSize::print(QPrinter& printer)
+{
     printTable(printer, windowTitle(), m_model->report.printTable());
 }
 

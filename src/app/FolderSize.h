@@ -5,6 +5,7 @@
 
 class FolderSizeModel;
 class QLabel;
+class QPrinter;
 class QPushButton;
 class QStatusBar;
 class QTableView;
@@ -30,6 +31,8 @@ public:
     void sortByColumn(int column);
     // Writes the report as comma-separated text; false (with a message shown) on failure.
     bool exportCsv(const QString& path);
+    // Prints the report with the dialog's caption as the title.
+    void print(QPrinter& printer);
     // The progress text of panel 0.
     QString statusText() const;
 

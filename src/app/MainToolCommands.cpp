@@ -81,6 +81,6 @@ void TfrmMain::Destroy1Click()
     };
     const ToolCallbacks callbacks = run.callbacks({});
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    run.run([&] { runDestroy(files, options, callbacks); });
+    run.run([&] { runDestroy(files, options, callbacks); }, QEventLoop::ExcludeUserInputEvents);
     QApplication::restoreOverrideCursor();
 }

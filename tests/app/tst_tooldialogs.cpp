@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -389,6 +390,33 @@ private slots:
         dialog.show();
         QVERIFY(finished.wait(5000));
         QCOMPARE(gridColumn(dialog.Grid1, 0), QStringList{dir.path("Data Old")});
+    }
+
+    void folderSizePrintoutSpreadsOverPages()
+    {
+        TestDir dir;
+        for (int folder = 0; folder < 150; ++folder)
+            dir.createFile(QString("Data/f%1/x").arg(folder, 3, 10, QChar('0')), "x");
+        TfrmFolderSize dialog(nullptr);
+        dialog.prepare(dir.path("Data"));
+        QSignalSpy finished(&dialog, &TfrmFolderSize::scanFinished);
+        dialog.show();
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(dialog.Grid1->model()->rowCount(), 151);
+
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setOutputFileName(dir.path("report.pdf"));
+        dialog.print(printer);
+        const QByteArray pdf = readAll(dir.path("report.pdf"));
+        QVERIFY(pdf.startsWith("%PDF"));
+        // 151 rows, the header on each page and the totals at the end: several pages, each
+        // holding many rows.
+        const qsizetype pages = pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r");
+        QVERIFY2(pages >= 2 && pages <= 10, qPrintable(QString::number(pages)));
+        // The grid is as it was before printing.
+        QCOMPARE(dialog.Grid1->model()->rowCount(), 151);
     }
 
     void destroyAsks_data()
