@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/ModalDialog.h"
-#include "tools/FolderSizeReport.h"
 
 class FolderSizeModel;
 class QLabel;
@@ -21,12 +20,10 @@ class TfrmFolderSize : public TfrmModalDialog
     Q_OBJECT
 public:
     explicit TfrmFolderSize(QWidget* parent);
-    ~TfrmFolderSize() override;
     void reject() override;
 
     // Empties the dialog for a new report over a folder; the scan starts once it is shown.
     void prepare(const QString& folder);
-    const FolderSizeReport& report() const;
     // Sorts by a column as a header click does.
     void sortByColumn(int column);
     // Writes the report as comma-separated text; false (with a message shown) on failure.

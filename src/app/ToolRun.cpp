@@ -4,7 +4,6 @@
 #include "tools/ToolTexts.h"
 
 #include <QFutureWatcher>
-#include <QPointer>
 #include <QtConcurrent>
 
 ToolCallbacks ToolRun::callbacks(std::function<void(const QString& text)> showProgress)

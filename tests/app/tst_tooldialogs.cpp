@@ -392,6 +392,31 @@ private slots:
         QCOMPARE(gridColumn(dialog.Grid1, 0), QStringList{dir.path("Data Old")});
     }
 
+    void folderSizeCancelLeavesAnEmptyReport()
+    {
+        TestDir dir;
+        for (int folder = 0; folder < 3000; ++folder)
+            dir.createDir(QString("Data/f%1/g").arg(folder));
+        TfrmFolderSize dialog(nullptr);
+        dialog.prepare(dir.path("Data"));
+        QSignalSpy finished(&dialog, &TfrmFolderSize::scanFinished);
+        dialog.show();
+        // The scan starts on the first turn of the event loop; this press comes on the next.
+        QTimer::singleShot(0, &dialog, [&] {
+            QLabel* cancelPanel = dialog.Status1->findChildren<QLabel*>().at(1);
+            QCOMPARE(cancelPanel->text(), ToolTexts::cancelPanel);
+            QTest::mouseClick(cancelPanel, Qt::LeftButton);
+        });
+        QVERIFY(finished.wait(10000));
+        if (dialog.Grid1->model()->rowCount() > 0)
+            QSKIP("the scan ended before the press arrived");
+        QCOMPARE(dialog.statusText(), ToolTexts::reportCanceled);
+        QVERIFY(dialog.cmdClose->isEnabled());
+        QVERIFY(!dialog.cmdExport->isEnabled());
+        QVERIFY(!dialog.Grid2->isVisibleTo(&dialog));
+        QVERIFY(dialog.isVisible());
+    }
+
     void folderSizePrintoutSpreadsOverPages()
     {
         TestDir dir;
