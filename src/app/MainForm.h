@@ -172,8 +172,8 @@ private:
     void createMenus();
     void createToolBars();
     // A menu item of a file tool, wired to its command.
-    QAction* addToolItem(QMenu* menu, const char* name, const QString& caption,
-                         void (TfrmMain::*command)(), const QKeySequence& shortcut = {});
+    void addToolItem(QMenu* menu, const char* name, const QString& caption,
+                     void (TfrmMain::*command)(), const QKeySequence& shortcut = {});
     // A menu item of a command still to come: present with its name, kept disabled.
     QAction* addPendingItem(QMenu* menu, const char* name, const QString& caption,
                             const QKeySequence& shortcut = {});

@@ -11,10 +11,12 @@
 #include "shell/ShellList.h"
 #include "shell/ShellListData.h"
 #include "shell/ShellTree.h"
+#include "shell/ShellTreeData.h"
 #include "tools/ToolTexts.h"
 
 #include <QAction>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -483,6 +485,43 @@ private slots:
         QCOMPARE(m_messages.size(), 2);
         QCOMPARE(m_messages.last(), ToolTexts::unableToDelete + locked);
         QCOMPARE(readAll(locked), QByteArray("secret"));
+    }
+
+    void virtualFolderOpensNoTool_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("folder sizes") << "FolderSizes1";
+        QTest::newRow("group rename") << "GroupRename1";
+    }
+    void virtualFolderOpensNoTool()
+    {
+        QFETCH(QString, item);
+        auto main = showMain();
+        // A virtual folder below the tree's first node, such as Computer.
+        const QModelIndex root = main->Tree1->RootNode();
+        main->Tree1->ExpandNode(root);
+        QModelIndex virtualNode;
+        for (int row = 0; row < main->Tree1->Model()->rowCount(root); ++row) {
+            const QModelIndex node = main->Tree1->Model()->index(row, 0, root);
+            if (main->Tree1->NodeData(node)->Path().isEmpty())
+                virtualNode = node;
+        }
+        QVERIFY(virtualNode.isValid());
+        main->Tree1->setCurrentIndex(virtualNode);
+        QVERIFY(main->Tree1->SelectedPath().isEmpty());
+        // Should a dialog open after all, this closes it and the test fails instead of hanging.
+        bool opened = false;
+        QTimer::singleShot(0, main.get(), [&] {
+            for (QDialog* dialog : {static_cast<QDialog*>(main->frmFolderSize),
+                                    static_cast<QDialog*>(main->frmGroupRename)})
+                if (dialog->isVisible()) {
+                    opened = true;
+                    dialog->reject();
+                }
+        });
+        main->findChild<QAction*>(item)->trigger();
+        QTest::qWait(10);
+        QVERIFY(!opened);
     }
 
     void menuCommandsOpenTheirDialogs()
