@@ -6,6 +6,7 @@
 #include "platform/Volumes.h"
 #include "shell/ShellTree.h"
 #include "tools/ToolTexts.h"
+#include "widgets/DesignScale.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -87,6 +88,8 @@ void TfrmEncrypt::prepare(CipherMode mode, const QString& sourceFolder, const QS
     lblKey->setText(CipherTexts::keyLabel(mode));
     grpSource->setTitle(CipherTexts::filesGroup(mode));
     grpNote->setVisible(mode == CipherMode::Encrypt);
+    // The hidden note takes no room.
+    resize(width(), designScaled(mode == CipherMode::Encrypt ? 394 : 337));
     lblSourceFolder->setText(sourceFolder);
     if (!sourceFolder.isEmpty()) {
         // The tree fills itself once events run; the folder is chosen now.

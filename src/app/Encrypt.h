@@ -24,7 +24,6 @@ public:
     // destination tree goes to the drive root of the source folder and the pass phrase is
     // emptied.
     void prepare(CipherMode mode, const QString& sourceFolder, const QStringList& names);
-    CipherMode mode() const { return m_mode; }
     // Checks the input, runs every file and shows the summary; the dialog stays open when a
     // check fails.
     void cmdOKClick();

@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -136,8 +135,6 @@ TfrmFolderSize::TfrmFolderSize(QWidget* parent)
     connect(cmdClose, &QPushButton::clicked, this, &TfrmFolderSize::accept);
 }
 
-TfrmFolderSize::~TfrmFolderSize() = default;
-
 void TfrmFolderSize::prepare(const QString& folder)
 {
     m_folder = folder;
@@ -148,11 +145,6 @@ void TfrmFolderSize::prepare(const QString& folder)
     m_progressPanel->clear();
     m_cancelPanel->clear();
     m_scanPending = true;
-}
-
-const FolderSizeReport& TfrmFolderSize::report() const
-{
-    return m_model->report;
 }
 
 QString TfrmFolderSize::statusText() const
@@ -250,8 +242,12 @@ void TfrmFolderSize::cmdPrintClick()
 {
     QPrinter printer;
     QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
+    if (dialog.exec() == QDialog::Accepted)
+        print(printer);
+}
+
+void TfrmFolderSize::print(QPrinter& printer)
+{
     printTable(printer, windowTitle(), m_model->report.printTable());
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/ModalDialog.h"
-#include "tools/FolderSizeReport.h"
 
 class FolderSizeModel;
 class QLabel;
+class QPrinter;
 class QPushButton;
 class QStatusBar;
 class QTableView;
@@ -20,16 +20,16 @@ class TfrmFolderSize : public TfrmModalDialog
     Q_OBJECT
 public:
     explicit TfrmFolderSize(QWidget* parent);
-    ~TfrmFolderSize() override;
     void reject() override;
 
     // Empties the dialog for a new report over a folder; the scan starts once it is shown.
     void prepare(const QString& folder);
-    const FolderSizeReport& report() const;
     // Sorts by a column as a header click does.
     void sortByColumn(int column);
     // Writes the report as comma-separated text; false (with a message shown) on failure.
     bool exportCsv(const QString& path);
+    // Prints the report with the dialog's caption as the title.
+    void print(QPrinter& printer);
     // The progress text of panel 0.
     QString statusText() const;
 

@@ -142,13 +142,12 @@ QAction* TfrmMain::addPendingItem(QMenu* menu, const char* name, const QString& 
     return item;
 }
 
-QAction* TfrmMain::addToolItem(QMenu* menu, const char* name, const QString& caption,
-                               void (TfrmMain::*command)(), const QKeySequence& shortcut)
+void TfrmMain::addToolItem(QMenu* menu, const char* name, const QString& caption,
+                           void (TfrmMain::*command)(), const QKeySequence& shortcut)
 {
     QAction* item = menu->addAction(caption, this, command);
     item->setObjectName(QLatin1String(name));
     item->setShortcut(shortcut);
-    return item;
 }
 
 void TfrmMain::createMenus()

@@ -181,8 +181,8 @@ private:
     void createMenus();
     void createToolBars();
     // A menu item of a file tool, wired to its command.
-    QAction* addToolItem(QMenu* menu, const char* name, const QString& caption,
-                         void (TfrmMain::*command)(), const QKeySequence& shortcut = {});
+    void addToolItem(QMenu* menu, const char* name, const QString& caption,
+                     void (TfrmMain::*command)(), const QKeySequence& shortcut = {});
     void createClipboardCommands();
     // The selection rule: the list's selection when the active window's list has one.
     bool selectionRuleUsesList() const;

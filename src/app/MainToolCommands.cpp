@@ -16,24 +16,32 @@
 
 #include <QApplication>
 
-void TfrmMain::FolderSizes1Click()
+namespace {
+// The active explorer window's folder when it is a file-system folder; the tools have
+// nothing to work on in a virtual folder.
+QString toolFolder(const TfrmMain& main)
 {
-    if (!activeChild || !frmFolderSize)
-        return;
-    frmFolderSize->prepare(Tree1->SelectedPath());
-    frmFolderSize->exec();
+    return main.activeChild ? main.Tree1->SelectedPath() : QString();
 }
 
-namespace {
 void openCipherDialog(TfrmMain& main, CipherMode mode)
 {
-    if (!main.activeChild || !main.frmEncrypt)
+    const QString folder = toolFolder(main);
+    if (folder.isEmpty() || !main.frmEncrypt)
         return;
-    main.frmEncrypt->prepare(mode, main.Tree1->SelectedPath(),
-                             fileNames(selectedFiles(main.List1)));
+    main.frmEncrypt->prepare(mode, folder, fileNames(selectedFiles(main.List1)));
     main.frmEncrypt->exec();
 }
 } // namespace
+
+void TfrmMain::FolderSizes1Click()
+{
+    const QString folder = toolFolder(*this);
+    if (folder.isEmpty() || !frmFolderSize)
+        return;
+    frmFolderSize->prepare(folder);
+    frmFolderSize->exec();
+}
 
 void TfrmMain::Encrypt1Click()
 {
@@ -47,24 +55,26 @@ void TfrmMain::Decrypt1Click()
 
 void TfrmMain::GroupRename1Click()
 {
-    if (!activeChild || !frmGroupRename)
+    const QString folder = toolFolder(*this);
+    if (folder.isEmpty() || !frmGroupRename)
         return;
-    frmGroupRename->prepare(Tree1->SelectedPath(), fileNames(selectedFiles(List1)));
+    frmGroupRename->prepare(folder, fileNames(selectedFiles(List1)));
     frmGroupRename->exec();
 }
 
 void TfrmMain::ChangeDateTime1Click()
 {
-    if (!activeChild || !frmFileDate)
+    const QString folder = toolFolder(*this);
+    if (folder.isEmpty() || !frmFileDate)
         return;
-    frmFileDate->prepare(Tree1->SelectedPath(), selectedFiles(List1));
+    frmFileDate->prepare(folder, selectedFiles(List1));
     if (frmFileDate->exec() == QDialog::Accepted && List1)
         List1->RefreshList();
 }
 
 void TfrmMain::Destroy1Click()
 {
-    if (!activeChild)
+    if (toolFolder(*this).isEmpty())
         return;
     const QStringList files = filePaths(selectedFiles(List1));
     if (MsgBox(destroyQuestion(files.size(), copyOnWriteFileSystems(files)),
@@ -81,6 +91,6 @@ void TfrmMain::Destroy1Click()
     };
     const ToolCallbacks callbacks = run.callbacks({});
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    run.run([&] { runDestroy(files, options, callbacks); });
+    run.run([&] { runDestroy(files, options, callbacks); }, QEventLoop::ExcludeUserInputEvents);
     QApplication::restoreOverrideCursor();
 }

@@ -3,9 +3,7 @@
 #include "platform/MsgBox.h"
 #include "tools/ToolTexts.h"
 
-#include <QEventLoop>
 #include <QFutureWatcher>
-#include <QPointer>
 #include <QtConcurrent>
 
 ToolCallbacks ToolRun::callbacks(std::function<void(const QString& text)> showProgress)
@@ -44,7 +42,7 @@ void ToolRun::postProgress(const QString& text)
     });
 }
 
-void ToolRun::run(const std::function<void()>& work)
+void ToolRun::run(const std::function<void()>& work, QEventLoop::ProcessEventsFlags flags)
 {
     m_cancelled = false;
     m_running = true;
@@ -53,7 +51,7 @@ void ToolRun::run(const std::function<void()>& work)
     connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
     watcher.setFuture(QtConcurrent::run(work));
     if (!watcher.isFinished())
-        loop.exec();
+        loop.exec(flags);
     // Progress texts posted just before the end arrive before the caller goes on.
     QCoreApplication::sendPostedEvents(this);
     m_running = false;

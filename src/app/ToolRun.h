@@ -2,6 +2,7 @@
 
 #include "tools/ToolCallbacks.h"
 
+#include <QEventLoop>
 #include <QMutex>
 #include <QObject>
 #include <QThread>
@@ -23,7 +24,10 @@ public:
     ToolCallbacks callbacks(std::function<void(const QString& text)> showProgress);
 
     // Runs work on a worker thread and returns when it has ended, running events meanwhile.
-    void run(const std::function<void()>& work);
+    // A run without a dialog of its own excludes user input, so that nothing else starts
+    // before it ends; its messages take input in their own boxes.
+    void run(const std::function<void()>& work,
+             QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
     bool isRunning() const { return m_running; }
 
     void cancel() { m_cancelled = true; }

@@ -10,14 +10,15 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <fcntl.h>
-#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 // A multiple of the block size, so only the last piece of a file can end in a partial block.
-constexpr size_t pieceSize = size_t(1) << 20;
+// Small enough to stay in the processor's cache between ciphering it and the kernel copying
+// it into the page cache: with pieces of 1 MiB that copy took three times the system time.
+constexpr size_t pieceSize = size_t(1) << 16;
 
 QString lowerPrefix(CipherMode mode)
 {
@@ -115,37 +116,23 @@ Outcome cipherFile(CipherMode mode, BlowfishChain& chain, const QString& source,
     if (mode == CipherMode::Encrypt && !out.write(check.constData(), size_t(check.size())))
         return failed(unable);
 
-    // Each piece is written in the background while the next one is ciphered, so the
-    // processor does not wait for the kernel to take the data.
-    std::vector<char> buffers[2] = {std::vector<char>(pieceSize), std::vector<char>(pieceSize)};
-    std::future<bool> writing;
-    const auto written = [&writing] {
-        return !writing.valid() || writing.get();
-    };
-    for (int turn = 0;; turn ^= 1) {
-        std::vector<char>& buffer = buffers[turn];
-        if (callbacks.stopRequested()) {
-            written();
+    std::vector<char> buffer(pieceSize);
+    for (;;) {
+        if (callbacks.stopRequested())
             return Outcome::Cancelled;
-        }
         const ssize_t got = readFully(in.get(), buffer.data(), buffer.size());
-        if (got < 0) {
-            written();
+        if (got < 0)
             return failed(unable);
-        }
         if (mode == CipherMode::Encrypt)
             chain.encrypt(buffer.data(), size_t(got));
         else
             chain.decrypt(buffer.data(), size_t(got));
-        if (!written())
+        if (!out.write(buffer.data(), size_t(got)))
             return failed(unable);
-        writing = std::async(std::launch::async, [&out, &buffer, got] {
-            return out.write(buffer.data(), size_t(got));
-        });
         if (size_t(got) < buffer.size())
             break;
     }
-    return written() && out.commit() ? Outcome::Done : failed(unable);
+    return out.commit() ? Outcome::Done : failed(unable);
 }
 } // namespace
 

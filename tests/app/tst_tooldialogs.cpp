@@ -11,10 +11,12 @@
 #include "shell/ShellList.h"
 #include "shell/ShellListData.h"
 #include "shell/ShellTree.h"
+#include "shell/ShellTreeData.h"
 #include "tools/ToolTexts.h"
 
 #include <QAction>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -391,6 +394,58 @@ private slots:
         QCOMPARE(gridColumn(dialog.Grid1, 0), QStringList{dir.path("Data Old")});
     }
 
+    void folderSizeCancelLeavesAnEmptyReport()
+    {
+        TestDir dir;
+        for (int folder = 0; folder < 3000; ++folder)
+            dir.createDir(QString("Data/f%1/g").arg(folder));
+        TfrmFolderSize dialog(nullptr);
+        dialog.prepare(dir.path("Data"));
+        QSignalSpy finished(&dialog, &TfrmFolderSize::scanFinished);
+        dialog.show();
+        // The scan starts on the first turn of the event loop; this press comes on the next.
+        QTimer::singleShot(0, &dialog, [&] {
+            QLabel* cancelPanel = dialog.Status1->findChildren<QLabel*>().at(1);
+            QCOMPARE(cancelPanel->text(), ToolTexts::cancelPanel);
+            QTest::mouseClick(cancelPanel, Qt::LeftButton);
+        });
+        QVERIFY(finished.wait(10000));
+        if (dialog.Grid1->model()->rowCount() > 0)
+            QSKIP("the scan ended before the press arrived");
+        QCOMPARE(dialog.statusText(), ToolTexts::reportCanceled);
+        QVERIFY(dialog.cmdClose->isEnabled());
+        QVERIFY(!dialog.cmdExport->isEnabled());
+        QVERIFY(!dialog.Grid2->isVisibleTo(&dialog));
+        QVERIFY(dialog.isVisible());
+    }
+
+    void folderSizePrintoutSpreadsOverPages()
+    {
+        TestDir dir;
+        for (int folder = 0; folder < 150; ++folder)
+            dir.createFile(QString("Data/f%1/x").arg(folder, 3, 10, QChar('0')), "x");
+        TfrmFolderSize dialog(nullptr);
+        dialog.prepare(dir.path("Data"));
+        QSignalSpy finished(&dialog, &TfrmFolderSize::scanFinished);
+        dialog.show();
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(dialog.Grid1->model()->rowCount(), 151);
+
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setOutputFileName(dir.path("report.pdf"));
+        dialog.print(printer);
+        const QByteArray pdf = readAll(dir.path("report.pdf"));
+        QVERIFY(pdf.startsWith("%PDF"));
+        // 151 rows, the header on each page and the totals at the end: several pages, each
+        // holding many rows.
+        const qsizetype pages = pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r");
+        QVERIFY2(pages >= 2 && pages <= 10, qPrintable(QString::number(pages)));
+        // The grid is as it was before printing.
+        QCOMPARE(dialog.Grid1->model()->rowCount(), 151);
+    }
+
     void destroyAsks_data()
     {
         QTest::addColumn<int>("answer");
@@ -430,6 +485,43 @@ private slots:
         QCOMPARE(m_messages.size(), 2);
         QCOMPARE(m_messages.last(), ToolTexts::unableToDelete + locked);
         QCOMPARE(readAll(locked), QByteArray("secret"));
+    }
+
+    void virtualFolderOpensNoTool_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("folder sizes") << "FolderSizes1";
+        QTest::newRow("group rename") << "GroupRename1";
+    }
+    void virtualFolderOpensNoTool()
+    {
+        QFETCH(QString, item);
+        auto main = showMain();
+        // A virtual folder below the tree's first node, such as Computer.
+        const QModelIndex root = main->Tree1->RootNode();
+        main->Tree1->ExpandNode(root);
+        QModelIndex virtualNode;
+        for (int row = 0; row < main->Tree1->Model()->rowCount(root); ++row) {
+            const QModelIndex node = main->Tree1->Model()->index(row, 0, root);
+            if (main->Tree1->NodeData(node)->Path().isEmpty())
+                virtualNode = node;
+        }
+        QVERIFY(virtualNode.isValid());
+        main->Tree1->setCurrentIndex(virtualNode);
+        QVERIFY(main->Tree1->SelectedPath().isEmpty());
+        // Should a dialog open after all, this closes it and the test fails instead of hanging.
+        bool opened = false;
+        QTimer::singleShot(0, main.get(), [&] {
+            for (QDialog* dialog : {static_cast<QDialog*>(main->frmFolderSize),
+                                    static_cast<QDialog*>(main->frmGroupRename)})
+                if (dialog->isVisible()) {
+                    opened = true;
+                    dialog->reject();
+                }
+        });
+        main->findChild<QAction*>(item)->trigger();
+        QTest::qWait(10);
+        QVERIFY(!opened);
     }
 
     void menuCommandsOpenTheirDialogs()
