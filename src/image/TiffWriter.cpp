@@ -59,6 +59,7 @@ struct StripCoder
     qint64 rowBytes;
     qint64 rowsPerStrip;
     bool lzw;
+    bool predictor;
 
     QList<QByteArray> code(qint64 first, qint64 last) const
     {
@@ -87,6 +88,11 @@ struct StripCoder
                 p[x * 3 + 1] = line[x * 4 + 1];
                 p[x * 3 + 2] = line[x * 4];
             }
+            // Differences to the pixel on the left are small in photos, so LZW finds longer
+            // strings: smaller files, written faster.
+            if (predictor)
+                for (qint64 i = width * 3 - 1; i >= 3; --i)
+                    p[i] = uchar(p[i] - p[i - 3]);
         } else if (bits == 8) {
             std::copy(line, line + width, p);
         } else {
@@ -112,7 +118,9 @@ QByteArray encodeTiff(const QImage& image, const SaveOptions& options)
 
     // Strips are independent streams: the two halves of the picture are coded at once.
     const qint64 strips = (height + rowsPerStrip - 1) / rowsPerStrip;
-    const StripCoder coder{source, palette, bits, rowBytes, rowsPerStrip, options.tiffLzw};
+    const bool predictor = options.tiffLzw && !palette;
+    const StripCoder coder{source,       palette,         bits,     rowBytes,
+                           rowsPerStrip, options.tiffLzw, predictor};
     auto secondHalf = std::async(std::launch::async, &StripCoder::code, &coder, strips / 2, strips);
     QList<QByteArray> coded = coder.code(0, strips / 2);
     coded += secondHalf.get();
@@ -144,6 +152,8 @@ QByteArray encodeTiff(const QImage& image, const SaveOptions& options)
         shortEntry(284, {1}),
         shortEntry(296, {2}),
     };
+    if (predictor)
+        entries.append(shortEntry(317, {2}));
     if (palette) {
         const QList<QRgb> colors = source.colorTable();
         QList<quint32> map(3 * (1 << bits), 0);
