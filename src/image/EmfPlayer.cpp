@@ -113,7 +113,8 @@ QRectF rectL(ByteReader& p)
 QString utf16(QByteArrayView bytes)
 {
     QString s(bytes.size() / 2, Qt::Uninitialized);
-    qFromLittleEndian<quint16>(bytes.data(), s.size(), s.data());
+    if (!s.isEmpty())
+        qFromLittleEndian<quint16>(bytes.data(), s.size(), s.data());
     return s;
 }
 

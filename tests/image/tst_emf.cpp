@@ -219,6 +219,21 @@ private slots:
         QCOMPARE(image.pixel(25, 25), qRgb(255, 0, 0));
     }
 
+    void readsShortRecordsAsFarAsTheyGo()
+    {
+        EmfBuilder b;
+        penAndBrush(b, qRgb(0, 0, 0), qRgb(255, 0, 0));
+        b.record(CreateFont, {3, -24});            // no face name
+        b.record(ExtTextOutW, {0, 0, 0, 0, 1, 0}); // no text
+        b.record(ExtTextOutW, {0, 0, 0, 0, 1, 0, 0, 10, 10, 1000, 76, 0, 0, 0, 0, 0, 0});
+        b.record(StretchDiBits, {0, 0, 0, 0, 10, 10}); // no bitmap
+        b.record(Polygon, {0, 0, 0, 0, 1000, 1, 1});   // far fewer points than it claims
+        b.record(PolyPolygon, {0, 0, 0, 0, 1000000});
+        b.record(Rectangle, {10, 10, 40, 40});
+        const QImage image = play(b.build(QRect(0, 0, 49, 49), frame(50, 50)));
+        QCOMPARE(image.pixel(25, 25), qRgb(255, 0, 0));
+    }
+
     void drawsBitmaps()
     {
         // A 2 x 2 24-bit DIB, rows bottom-up: red, green / blue, white.
