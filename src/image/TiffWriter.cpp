@@ -82,17 +82,18 @@ struct StripCoder
     {
         const qint64 width = source.width();
         if (!palette) {
-            // QImage keeps RGB32 pixels as B, G, R, X bytes in memory.
+            // QImage keeps RGB32 pixels as B, G, R, X bytes in memory. With the predictor
+            // each sample is stored as its difference to the pixel on the left: small in
+            // photos, so LZW finds longer strings, and the file is smaller and written faster.
+            quint32 left = 0;
             for (qint64 x = 0; x < width; ++x) {
-                p[x * 3] = line[x * 4 + 2];
-                p[x * 3 + 1] = line[x * 4 + 1];
-                p[x * 3 + 2] = line[x * 4];
+                const quint32 pixel = qFromLittleEndian<quint32>(line + x * 4);
+                p[x * 3] = uchar((pixel >> 16) - (left >> 16));
+                p[x * 3 + 1] = uchar((pixel >> 8) - (left >> 8));
+                p[x * 3 + 2] = uchar(pixel - left);
+                if (predictor)
+                    left = pixel;
             }
-            // Differences to the pixel on the left are small in photos, so LZW finds longer
-            // strings: smaller files, written faster.
-            if (predictor)
-                for (qint64 i = width * 3 - 1; i >= 3; --i)
-                    p[i] = uchar(p[i] - p[i - 3]);
         } else if (bits == 8) {
             std::copy(line, line + width, p);
         } else {
