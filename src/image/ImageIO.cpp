@@ -2,6 +2,7 @@
 
 #include "BmpCodec.h"
 #include "ColorReduction.h"
+#include "EmfPlayer.h"
 #include "GifStructure.h"
 #include "GifWriter.h"
 #include "IcoCodec.h"
@@ -74,6 +75,8 @@ ImageFormat formatForPath(const QString& path)
     const QString ext = QFileInfo(path).suffix().toUpper();
     if (ext == QLatin1String("BMP"))
         return ImageFormat::Bmp;
+    if (ext == QLatin1String("EMF"))
+        return ImageFormat::Emf;
     if (ext == QLatin1String("GIF"))
         return ImageFormat::Gif;
     if (ext == QLatin1String("ICO"))
@@ -99,6 +102,9 @@ bool decodeImage(QByteArrayView data, ImageFormat format, QImage& image, QString
     switch (format) {
     case ImageFormat::Bmp:
         ok = decodeBmp(data, image, error, limits);
+        break;
+    case ImageFormat::Emf:
+        ok = decodeEmf(data, image, error, limits);
         break;
     case ImageFormat::Gif:
         ok = checkGifStructure(data, error) && decodeWithQt(data, "gif", image, error, limits);
@@ -184,6 +190,7 @@ QByteArray encodeImage(const QImage& image, ImageFormat format, const SaveOption
     case ImageFormat::Tiff:
         out = encodeTiff(image, options);
         break;
+    case ImageFormat::Emf:
     case ImageFormat::Ico:
     case ImageFormat::Wmf:
     case ImageFormat::Unknown:

@@ -8,7 +8,7 @@
 
 // Loading and saving pictures by format. The format of a file is chosen by its extension,
 // never by sniffing, so that a damaged file is reported as what it claims to be.
-enum class ImageFormat { Unknown, Bmp, Gif, Ico, Jpeg, Pcx, Png, Tiff, Wmf };
+enum class ImageFormat { Unknown, Bmp, Emf, Gif, Ico, Jpeg, Pcx, Png, Tiff, Wmf };
 
 // The format named by the extension of a path (case ignored); Unknown for others.
 ImageFormat formatForPath(const QString& path);

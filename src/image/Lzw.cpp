@@ -1,90 +1,88 @@
 #include "Lzw.h"
 
+#include <QtEndian>
 #include <array>
-#include <vector>
 
 namespace {
 
 constexpr int kMaxBits = 12;
 constexpr int kMaxCodes = 1 << kMaxBits;
 
-// Packs codes into a buffer sized for the worst case by its owner.
-class BitWriter
+// Packs codes into a buffer sized for the worst case by its owner, storing 32 bits at a
+// time. TIFF packs from the most significant bit, GIF from the least.
+template <LzwVariant variant> class BitWriter
 {
 public:
-    BitWriter(uchar* out, bool msbFirst) : m_out(out), m_msbFirst(msbFirst) {}
-    void put(int code, int width)
+    explicit BitWriter(uchar* out) : m_out(out) {}
+    void put(quint32 code, int width)
     {
-        if (m_msbFirst)
-            m_bits = (m_bits << width) | quint64(code);
+        if constexpr (variant == LzwVariant::Tiff)
+            m_bits = (m_bits << width) | code;
         else
             m_bits |= quint64(code) << m_count;
         m_count += width;
-        while (m_count >= 8) {
-            if (m_msbFirst) {
-                *m_out++ = uchar(m_bits >> (m_count - 8));
+        if (m_count < 32)
+            return;
+        m_count -= 32;
+        if constexpr (variant == LzwVariant::Tiff) {
+            qToBigEndian(quint32(m_bits >> m_count), m_out);
+        } else {
+            qToLittleEndian(quint32(m_bits), m_out);
+            m_bits >>= 32;
+        }
+        m_out += 4;
+    }
+    // Writes the bits still held, the last byte padded with zeros; returns the end.
+    uchar* finish()
+    {
+        for (; m_count > 0; m_count -= 8) {
+            if constexpr (variant == LzwVariant::Tiff) {
+                *m_out++ = uchar(m_count >= 8 ? m_bits >> (m_count - 8) : m_bits << (8 - m_count));
             } else {
                 *m_out++ = uchar(m_bits);
                 m_bits >>= 8;
             }
-            m_count -= 8;
         }
-    }
-    // Writes the last partial byte; returns the end of the written bytes.
-    uchar* finish()
-    {
-        if (m_count > 0)
-            *m_out++ = uchar(m_msbFirst ? m_bits << (8 - m_count) : m_bits);
         return m_out;
     }
 
 private:
     uchar* m_out;
-    bool m_msbFirst;
     quint64 m_bits = 0;
     int m_count = 0;
 };
 
 } // namespace
 
-// Open-addressing map from (prefix code, next byte) to code. Slots carry the generation
-// that filled them, so clearing the table is one increment instead of a wipe.
+// Open-addressing map from (prefix code, next byte) to code in 32 KiB, so that it stays in
+// the first-level cache and clearing it costs less than tracking what was filled. A slot
+// holds the 20-bit key above the 12-bit code; 0 is empty, as no code added is 0.
 class LzwEncoder::Dictionary
 {
 public:
-    void clear()
+    static quint32 key(quint32 prefix, quint32 byte) { return prefix << 8 | byte; }
+
+    // The code stored for key, or 0; index is then the free slot where it belongs.
+    quint32 find(quint32 key, quint32& index) const
     {
-        if (++m_generation == 0) {
-            std::fill(m_slots.begin(), m_slots.end(), Slot{});
-            m_generation = 1;
-        }
-    }
-    int find(qint32 key, size_t& index) const
-    {
-        index = (quint32(key) * 2654435761u) >> (32 - kBits);
+        index = (key * 2654435761u) >> (32 - kBits);
         for (;;) {
-            const Slot& slot = m_slots[index];
-            if (slot.generation != m_generation)
-                return -1;
-            if (slot.key == key)
-                return slot.code;
+            const quint32 slot = m_slots[index];
+            if (slot == 0 || slot >> kMaxBits == key)
+                return slot & (kMaxCodes - 1);
             index = (index + 1) & (kSize - 1);
         }
     }
-    void insert(size_t index, qint32 key, int code) { m_slots[index] = {m_generation, key, code}; }
+    void insert(quint32 index, quint32 key, quint32 code)
+    {
+        m_slots[index] = key << kMaxBits | code;
+    }
+    void clear() { m_slots.fill(0); }
 
 private:
-    // One slot holds everything a probe reads, so a lookup touches one cache line.
-    struct Slot
-    {
-        quint32 generation = 0;
-        qint32 key = 0;
-        qint32 code = 0;
-    };
     static constexpr int kBits = 13; // twice the 4,096 codes: short probe chains
-    static constexpr size_t kSize = size_t(1) << kBits;
-    std::vector<Slot> m_slots = std::vector<Slot>(kSize);
-    quint32 m_generation = 1;
+    static constexpr quint32 kSize = 1u << kBits;
+    std::array<quint32, kSize> m_slots{};
 };
 
 LzwEncoder::LzwEncoder(int minCodeSize, LzwVariant variant)
@@ -95,32 +93,51 @@ LzwEncoder::~LzwEncoder() = default;
 
 QByteArray LzwEncoder::encode(QByteArrayView data)
 {
-    const int clear = 1 << m_minCodeSize;
-    const int end = clear + 1;
-    const int early = m_variant == LzwVariant::Tiff ? 1 : 0;
-    // TIFF readers expect a clear code before the table would need 13-bit codes.
-    const int limit = m_variant == LzwVariant::Tiff ? kMaxCodes - 2 : kMaxCodes;
     // Every byte can cost a code of up to 12 bits, plus clear codes and the end code.
     QByteArray out(data.size() * 2 + 16, Qt::Uninitialized);
-    BitWriter bits(reinterpret_cast<uchar*>(out.data()), m_variant == LzwVariant::Tiff);
+    uchar* begin = reinterpret_cast<uchar*>(out.data());
+    const uchar* end = m_variant == LzwVariant::Tiff ? encodeAs<LzwVariant::Tiff>(data, begin)
+                                                     : encodeAs<LzwVariant::Gif>(data, begin);
+    out.resize(end - begin);
+    return out;
+}
+
+template <LzwVariant variant> uchar* LzwEncoder::encodeAs(QByteArrayView data, uchar* out)
+{
+    const quint32 clear = 1u << m_minCodeSize;
+    const quint32 end = clear + 1;
+    // TIFF readers widen the code one code early, and expect a clear code before the table
+    // would need 13-bit codes.
+    constexpr quint32 early = variant == LzwVariant::Tiff ? 1 : 0;
+    constexpr quint32 limit = variant == LzwVariant::Tiff ? kMaxCodes - 2 : kMaxCodes;
+    BitWriter<variant> bits(out);
     Dictionary& dictionary = *m_dictionary;
     dictionary.clear();
-    int width = m_minCodeSize + 1;
-    int next = clear + 2;
+    int width = 0;
+    quint32 next = clear + 2;
+    // The value of next at which the reader, one entry behind, needs one bit more; never
+    // reached once codes have 12 bits.
+    quint32 widen = 0;
+    auto setWidth = [&](int bitsPerCode) {
+        width = bitsPerCode;
+        widen = width < kMaxBits ? (1u << width) + 1 - early : 0;
+    };
+    setWidth(m_minCodeSize + 1);
     auto grow = [&] {
-        ++next;
-        if (next + early > (1 << width) && width < kMaxBits)
-            ++width;
+        if (++next == widen)
+            setWidth(width + 1);
     };
     bits.put(clear, width);
     if (!data.isEmpty()) {
-        int prefix = quint8(data[0]);
-        for (qsizetype i = 1; i < data.size(); ++i) {
-            const int c = quint8(data[i]);
-            const qint32 key = (prefix << 8) | c;
-            size_t slot;
-            const int code = dictionary.find(key, slot);
-            if (code >= 0) {
+        const uchar* p = reinterpret_cast<const uchar*>(data.data());
+        const uchar* const last = p + data.size();
+        quint32 prefix = *p++;
+        for (; p != last; ++p) {
+            const quint32 c = *p;
+            const quint32 key = Dictionary::key(prefix, c);
+            quint32 slot;
+            const quint32 code = dictionary.find(key, slot);
+            if (code != 0) {
                 prefix = code;
                 continue;
             }
@@ -132,7 +149,7 @@ QByteArray LzwEncoder::encode(QByteArrayView data)
                 bits.put(clear, width);
                 dictionary.clear();
                 next = clear + 2;
-                width = m_minCodeSize + 1;
+                setWidth(m_minCodeSize + 1);
             }
             prefix = c;
         }
@@ -142,8 +159,7 @@ QByteArray LzwEncoder::encode(QByteArrayView data)
             grow();
     }
     bits.put(end, width);
-    out.resize(bits.finish() - reinterpret_cast<const uchar*>(out.constData()));
-    return out;
+    return bits.finish();
 }
 
 bool lzwDecodeTiff(QByteArrayView data, QByteArray& out, QString& error)

@@ -26,6 +26,7 @@ public:
 
 private:
     class Dictionary;
+    template <LzwVariant variant> uchar* encodeAs(QByteArrayView data, uchar* out);
     int m_minCodeSize;
     LzwVariant m_variant;
     std::unique_ptr<Dictionary> m_dictionary;

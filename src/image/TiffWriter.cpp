@@ -59,6 +59,7 @@ struct StripCoder
     qint64 rowBytes;
     qint64 rowsPerStrip;
     bool lzw;
+    bool predictor;
 
     QList<QByteArray> code(qint64 first, qint64 last) const
     {
@@ -81,11 +82,17 @@ struct StripCoder
     {
         const qint64 width = source.width();
         if (!palette) {
-            // QImage keeps RGB32 pixels as B, G, R, X bytes in memory.
+            // QImage keeps RGB32 pixels as B, G, R, X bytes in memory. With the predictor
+            // each sample is stored as its difference to the pixel on the left: small in
+            // photos, so LZW finds longer strings, and the file is smaller and written faster.
+            quint32 left = 0;
             for (qint64 x = 0; x < width; ++x) {
-                p[x * 3] = line[x * 4 + 2];
-                p[x * 3 + 1] = line[x * 4 + 1];
-                p[x * 3 + 2] = line[x * 4];
+                const quint32 pixel = qFromLittleEndian<quint32>(line + x * 4);
+                p[x * 3] = uchar((pixel >> 16) - (left >> 16));
+                p[x * 3 + 1] = uchar((pixel >> 8) - (left >> 8));
+                p[x * 3 + 2] = uchar(pixel - left);
+                if (predictor)
+                    left = pixel;
             }
         } else if (bits == 8) {
             std::copy(line, line + width, p);
@@ -112,7 +119,9 @@ QByteArray encodeTiff(const QImage& image, const SaveOptions& options)
 
     // Strips are independent streams: the two halves of the picture are coded at once.
     const qint64 strips = (height + rowsPerStrip - 1) / rowsPerStrip;
-    const StripCoder coder{source, palette, bits, rowBytes, rowsPerStrip, options.tiffLzw};
+    const bool predictor = options.tiffLzw && !palette;
+    const StripCoder coder{source,       palette,         bits,     rowBytes,
+                           rowsPerStrip, options.tiffLzw, predictor};
     auto secondHalf = std::async(std::launch::async, &StripCoder::code, &coder, strips / 2, strips);
     QList<QByteArray> coded = coder.code(0, strips / 2);
     coded += secondHalf.get();
@@ -144,6 +153,8 @@ QByteArray encodeTiff(const QImage& image, const SaveOptions& options)
         shortEntry(284, {1}),
         shortEntry(296, {2}),
     };
+    if (predictor)
+        entries.append(shortEntry(317, {2}));
     if (palette) {
         const QList<QRgb> colors = source.colorTable();
         QList<quint32> map(3 * (1 << bits), 0);

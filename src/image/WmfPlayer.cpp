@@ -2,10 +2,8 @@
 
 #include "ByteReader.h"
 #include "Dib.h"
+#include "MetafilePainting.h"
 
-#include <QFontMetricsF>
-#include <QGuiApplication>
-#include <QPainter>
 #include <QPainterPath>
 #include <QStack>
 #include <cmath>
@@ -70,12 +68,7 @@ struct State
 {
     QPen pen{Qt::black, 0};
     QBrush brush{Qt::white};
-    QFont font;
-    int escapement = 0;
-    QColor textColor{Qt::black};
-    QColor bkColor{Qt::white};
-    bool opaqueBk = true;
-    int textAlign = 0;
+    MetafileTextStyle text;
     Qt::FillRule fillRule = Qt::OddEvenFill;
     QPointF position;
     QPointF windowOrg;
@@ -108,7 +101,7 @@ private:
     void select(int index);
     QRectF rect(ByteReader& p);
     QPolygonF points(ByteReader& p, qint64 count);
-    void arc(quint16 function, ByteReader& p);
+    void arc(ArcKind kind, ByteReader& p);
     void text(const QPointF& at, const QByteArray& bytes);
     void bitmap(quint16 function, ByteReader& p, qsizetype paramSize);
 
@@ -151,8 +144,8 @@ void Player::applyState()
     m_painter.setWorldTransform(t);
     m_painter.setPen(m_state.pen);
     m_painter.setBrush(m_state.brush);
-    m_painter.setBackground(m_state.bkColor);
-    m_painter.setBackgroundMode(m_state.opaqueBk ? Qt::OpaqueMode : Qt::TransparentMode);
+    m_painter.setBackground(m_state.text.bkColor);
+    m_painter.setBackgroundMode(m_state.text.opaqueBk ? Qt::OpaqueMode : Qt::TransparentMode);
 }
 
 void Player::createObject(const Object& object)
@@ -179,8 +172,8 @@ void Player::select(int index)
         m_state.brush = object.brush;
         break;
     case Object::Font:
-        m_state.font = object.font;
-        m_state.escapement = object.escapement;
+        m_state.text.font = object.font;
+        m_state.text.escapement = object.escapement;
         break;
     case Object::Placeholder:
         return;
@@ -204,59 +197,21 @@ QPolygonF Player::points(ByteReader& p, qint64 count)
     return polygon;
 }
 
-void Player::arc(quint16 function, ByteReader& p)
+void Player::arc(ArcKind kind, ByteReader& p)
 {
     const qint16 yEnd = p.i16(), xEnd = p.i16(), yStart = p.i16(), xStart = p.i16();
     const QRectF box = rect(p);
-    if (!p.ok() || box.isEmpty())
-        return;
-    const QPointF c = box.center();
-    auto angle = [&](double x, double y) {
-        return std::atan2(-(y - c.y()) / box.height(), (x - c.x()) / box.width()) * 180 / M_PI;
-    };
-    const double a1 = angle(xStart, yStart);
-    double span = angle(xEnd, yEnd) - a1;
-    while (span <= 0)
-        span += 360;
-    const int start = qRound(a1 * 16), length = qRound(span * 16);
-    if (function == Arc)
-        m_painter.drawArc(box, start, length);
-    else if (function == Pie)
-        m_painter.drawPie(box, start, length);
-    else
-        m_painter.drawChord(box, start, length);
+    if (p.ok())
+        drawMetafileArc(m_painter, kind, box, QPointF(xStart, yStart), QPointF(xEnd, yEnd));
 }
 
 void Player::text(const QPointF& at, const QByteArray& bytes)
 {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || bytes.isEmpty())
-        return;
-    const QString s = QString::fromLatin1(bytes);
-    m_painter.save();
-    m_painter.setFont(m_state.font);
-    const QFontMetricsF metrics(m_state.font);
-    const double width = metrics.horizontalAdvance(s);
-    QPointF origin = at;
-    if ((m_state.textAlign & 1) != 0)
-        origin = m_state.position;
-    m_painter.translate(origin);
-    m_painter.rotate(-m_state.escapement / 10.0);
-    double x = 0, y = metrics.ascent();
-    if ((m_state.textAlign & 6) == 6)
-        x = -width / 2;
-    else if (m_state.textAlign & 2)
-        x = -width;
-    if ((m_state.textAlign & 24) == 24)
-        y = 0;
-    else if (m_state.textAlign & 8)
-        y = -metrics.descent();
-    if (m_state.opaqueBk)
-        m_painter.fillRect(QRectF(x, y - metrics.ascent(), width, metrics.height()),
-                           m_state.bkColor);
-    m_painter.setPen(m_state.textColor);
-    m_painter.drawText(QPointF(x, y), s);
-    m_painter.restore();
-    if ((m_state.textAlign & 1) != 0)
+    const bool fromPosition = usesCurrentPosition(m_state.text.align);
+    const QPointF origin = fromPosition ? m_state.position : at;
+    const double width =
+        drawMetafileText(m_painter, m_state.text, origin, QString::fromLatin1(bytes));
+    if (fromPosition)
         m_state.position = origin + QPointF(width, 0);
 }
 
@@ -315,21 +270,21 @@ void Player::record(quint16 function, ByteReader& p)
         break;
     }
     case SetBkMode:
-        m_state.opaqueBk = p.u16() == 2;
+        m_state.text.opaqueBk = p.u16() == 2;
         applyState();
         break;
     case SetPolyFillMode:
         m_state.fillRule = p.u16() == 2 ? Qt::WindingFill : Qt::OddEvenFill;
         break;
     case SetTextAlign:
-        m_state.textAlign = p.u16();
+        m_state.text.align = p.u16();
         break;
     case SetBkColor:
-        m_state.bkColor = colorRef(p);
+        m_state.text.bkColor = colorRef(p);
         applyState();
         break;
     case SetTextColor:
-        m_state.textColor = colorRef(p);
+        m_state.text.textColor = colorRef(p);
         break;
     case SetWindowOrg: {
         const qint16 y = p.i16(), x = p.i16();
@@ -348,31 +303,19 @@ void Player::record(quint16 function, ByteReader& p)
     case CreatePenIndirect: {
         Object o;
         o.kind = Object::Pen;
-        const int style = p.u16() & 0x0f;
+        const quint16 style = p.u16();
         const qint16 width = p.i16();
         p.i16();
-        const QColor color = colorRef(p);
-        static const Qt::PenStyle styles[] = {Qt::SolidLine,   Qt::DashLine,       Qt::DotLine,
-                                              Qt::DashDotLine, Qt::DashDotDotLine, Qt::NoPen};
-        o.pen = QPen(color, qAbs(width), style < 6 ? styles[style] : Qt::SolidLine);
+        o.pen = metafilePen(style, width, colorRef(p));
         createObject(o);
         break;
     }
     case CreateBrushIndirect: {
         Object o;
         o.kind = Object::Brush;
-        const int style = p.u16();
+        const quint16 style = p.u16();
         const QColor color = colorRef(p);
-        const int hatch = p.u16();
-        static const Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::VerPattern,
-                                                 Qt::FDiagPattern, Qt::BDiagPattern,
-                                                 Qt::CrossPattern, Qt::DiagCrossPattern};
-        if (style == 1)
-            o.brush = Qt::NoBrush;
-        else if (style == 2)
-            o.brush = QBrush(color, hatch < 6 ? hatches[hatch] : Qt::SolidPattern);
-        else
-            o.brush = QBrush(color);
+        o.brush = metafileBrush(style, color, p.u16());
         createObject(o);
         break;
     }
@@ -387,16 +330,9 @@ void Player::record(quint16 function, ByteReader& p)
         const bool italic = p.u8(), underline = p.u8(), strikeOut = p.u8();
         p.skip(5);
         const QByteArrayView face = p.bytes(std::min<qint64>(32, p.remaining()));
-        o.font.setFamily(QString::fromLatin1(
-            face.first(face.indexOf('\0') < 0 ? face.size() : face.indexOf('\0'))));
-        // Font heights beyond the picture's own size draw nothing useful.
-        o.font.setPixelSize(std::clamp(qAbs(int(height)), 1, 4096));
-        if (height == 0)
-            o.font.setPixelSize(12);
-        o.font.setBold(weight >= 600);
-        o.font.setItalic(italic);
-        o.font.setUnderline(underline);
-        o.font.setStrikeOut(strikeOut);
+        o.font = metafileFont(height, weight, italic, underline, strikeOut,
+                              QString::fromLatin1(face.first(
+                                  face.indexOf('\0') < 0 ? face.size() : face.indexOf('\0'))));
         createObject(o);
         break;
     }
@@ -458,9 +394,13 @@ void Player::record(quint16 function, ByteReader& p)
         m_painter.drawEllipse(rect(p));
         break;
     case Arc:
+        arc(ArcKind::Arc, p);
+        break;
     case Pie:
+        arc(ArcKind::Pie, p);
+        break;
     case Chord:
-        arc(function, p);
+        arc(ArcKind::Chord, p);
         break;
     case SetPixel: {
         const QColor color = colorRef(p);

@@ -1,5 +1,6 @@
 // Damaged and hostile pictures: every decoder refuses them with a message, never crashes,
 // never hangs and never allocates beyond the limits.
+#include "EmfBuilder.h"
 #include "Magick.h"
 #include "TestDir.h"
 #include "TestMain.h"
@@ -48,6 +49,15 @@ QByteArray sampleWmf()
     b.record(0x012d, {0});
     b.record(0x041b, {40, 70, 10, 10});
     return b.build(96, 0, 0, 80, 50);
+}
+
+QByteArray sampleEmf()
+{
+    EmfBuilder b;
+    b.record(38, {1, 0, 2, 0, EmfBuilder::color(255, 0, 0)}); // a pen
+    b.record(37, {1});                                        // selected
+    b.record(43, {10, 10, 70, 40});                           // a rectangle
+    return b.build(QRect(0, 0, 80, 50), QRect(0, 0, 2117, 1323));
 }
 
 void put16(QByteArray& data, qsizetype at, quint16 v, bool bigEndian = false)
@@ -111,6 +121,7 @@ private slots:
         row("png", encoded(ImageFormat::Png, 8, 3), ImageFormat::Png);
         row("jpeg", encoded(ImageFormat::Jpeg, 8, 3), ImageFormat::Jpeg);
         row("wmf", sampleWmf(), ImageFormat::Wmf);
+        row("emf", sampleEmf(), ImageFormat::Emf);
         if (Magick::available()) {
             row("bmp rle8 by ImageMagick",
                 magickFile({"-size", "21x13", "gradient:red-blue", "-compress", "RLE"},
@@ -247,6 +258,46 @@ private slots:
         row("wmf too large", m, ImageFormat::Wmf, "larger than");
         m = w.build(0, 0, 0, 0, 0);
         row("wmf without a size", m, ImageFormat::Wmf, "no picture size");
+
+        // The rectangle record starts after the header (88 bytes) and two records of 28
+        // and 12 bytes.
+        const QByteArray emf = sampleEmf();
+        QByteArray e = emf;
+        put32(e, 88 + 40 + 4, 0);
+        row("emf record of size 0", e, ImageFormat::Emf, "size 0");
+        e = emf;
+        put32(e, 88 + 40 + 4, 26);
+        row("emf record size not a multiple of 4", e, ImageFormat::Emf, "size 26");
+        e = emf;
+        put32(e, 88 + 40 + 4, 5000);
+        row("emf record past the end", e, ImageFormat::Emf, "past the end");
+        e = emf;
+        put32(e, 40, 0x20464d45);
+        row("emf signature wrong", e, ImageFormat::Emf, "not an enhanced metafile");
+        e = emf;
+        put32(e, 0, 3);
+        row("emf without its header", e, ImageFormat::Emf, "not an enhanced metafile");
+        e = emf;
+        put32(e, 24 + 8, 0x7fffffff);
+        row("emf frame too wide", e, ImageFormat::Emf, "larger than");
+        e = emf;
+        put32(e, 24 + 8, 800000);
+        put32(e, 24 + 12, 800000);
+        row("emf over 512 MiB", e, ImageFormat::Emf, "MiB");
+        e = emf;
+        put32(e, 24, 0x80000000);
+        row("emf frame from the lowest coordinate", e, ImageFormat::Emf, "larger than");
+        e = emf;
+        put32(e, 24 + 8, 0);
+        put32(e, 8, 0x80000000);
+        row("emf bounds from the lowest coordinate", e, ImageFormat::Emf, "larger than");
+        e = emf;
+        put32(e, 24 + 8, 0);
+        put32(e, 8 + 8, quint32(-5));
+        row("emf without a size", e, ImageFormat::Emf, "no picture size");
+        e = emf;
+        e.chop(20);
+        row("emf without its end record", e, ImageFormat::Emf, "without its end record");
 
         QByteArray ico("\0\0\1\0\1\0", 6);
         ico += QByteArray("\x10\x10\0\0\1\0\x20\0", 8);
