@@ -18,6 +18,7 @@
 #include "explorer/Child.h"
 #include "explorer/StatusPanels.h"
 #include "platform/ClipboardFormats.h"
+#include "platform/FindDialog.h"
 #include "settings/MainFormSettings.h"
 #include "settings/TPFormSettings.h"
 #include "widgets/DesignScale.h"
@@ -47,6 +48,7 @@ TfrmMain::TfrmMain()
     createActions();
     createMenus();
     createToolBars();
+    connectFileCommands();
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             &TfrmMain::UpdatePasteEnabled);
     resize(designScaled(782, 515));
@@ -56,6 +58,7 @@ TfrmMain::TfrmMain()
 
 TfrmMain::~TfrmMain()
 {
+    SetRevealHandler({});
     // The explorer windows go with the frame's widgets, after this object stopped being a
     // TfrmMain: their destruction notices must not reach it.
     for (TfrmChild* child : explorerWindows())
