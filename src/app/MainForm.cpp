@@ -18,6 +18,7 @@
 #include "explorer/Child.h"
 #include "explorer/StatusPanels.h"
 #include "platform/ClipboardFormats.h"
+#include "platform/FindDialog.h"
 #include "settings/MainFormSettings.h"
 #include "settings/TPFormSettings.h"
 #include "widgets/DesignScale.h"
@@ -48,6 +49,7 @@ TfrmMain::TfrmMain()
     createMenus();
     createToolBars();
     createClipboardCommands();
+    connectFileCommands();
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             &TfrmMain::UpdatePasteEnabled);
     resize(designScaled(782, 515));
@@ -57,6 +59,7 @@ TfrmMain::TfrmMain()
 
 TfrmMain::~TfrmMain()
 {
+    SetRevealHandler({});
     // The explorer windows go with the frame's widgets, after this object stopped being a
     // TfrmMain: their destruction notices must not reach it.
     for (TfrmChild* child : explorerWindows())

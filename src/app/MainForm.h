@@ -95,6 +95,22 @@ public:
     void GroupRename1Click();
     void ChangeDateTime1Click();
     void Destroy1Click();
+    // File commands on the active explorer window.
+    void Folder1Click();
+    void Shortcut1Click();
+    void Open1Click();
+    void OpenWithAssociate1Click();
+    void CreateShortcut1Click();
+    void Rename1Click();
+    void Properties1Click();
+    void Find1Click();
+    void MapNetworkDrive1Click();
+    void DisconnectNetworkDrive1Click();
+    void ControlPanel1Click();
+    void FormatDiskette1Click();
+    void CopyDiskette1Click();
+    // Shows an item in the active explorer window: its folder, with the item selected.
+    void revealItem(const QString& path);
 
     // Navigation history of the active explorer window.
     void actBackExecute();
@@ -192,6 +208,13 @@ private:
     // A menu item of a command still to come: present with its name, kept disabled.
     QAction* addPendingItem(QMenu* menu, const char* name, const QString& caption,
                             const QKeySequence& shortcut = {});
+    // In FileCommands.cpp: takes the file commands out of the pending group and wires them.
+    void connectFileCommands();
+    // Which control of the active explorer window has the focus (the focus rule).
+    enum class FocusedControl { None, List, Tree };
+    FocusedControl focusedControl() const;
+    // Runs a verb by the focus rule: on the list's selection or the tree's node.
+    void focusRuleVerb(const QString& verb);
     void setViewStyle(int style);
     // Shows a history entry in the active explorer window without recording it.
     void showHistoryEntry(const QString& path);

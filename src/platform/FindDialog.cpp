@@ -177,6 +177,7 @@ void FindDialog::stopSearch()
     if (!m_worker)
         return;
     m_stop = true;
+    ++m_generation;
     m_worker->wait();
     delete m_worker;
     m_worker = nullptr;

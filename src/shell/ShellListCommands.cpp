@@ -146,7 +146,8 @@ bool TPTCustomShellList::EditItem(int row)
         return false;
     QAbstractItemView* view = CurrentView();
     const QModelIndex index = m_model->index(row, 0);
-    view->setCurrentIndex(index);
+    // Focus the item without touching the selection.
+    view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     m_editing = true;
     view->edit(index);
     return true;

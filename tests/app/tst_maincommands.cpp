@@ -138,7 +138,7 @@ private slots:
                  QStringList({"&Cut", "&Copy", "&Paste", "-", "&Select All", "&Deselect All",
                               "&Invert Selection", "-", "&Go To Folder"}));
         // Commands still to come are listed but stay disabled, whatever the windows ask.
-        auto* folder = main->findChild<QAction*>("Folder1");
+        auto* folder = main->findChild<QAction*>("Encrypt1");
         QVERIFY(folder && !folder->isEnabled());
         folder->setEnabled(true);
         QVERIFY(!folder->isEnabled());

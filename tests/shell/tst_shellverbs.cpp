@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -69,9 +70,10 @@ void typeIntoEditor(QAbstractItemView* view, const QString& text)
             editor = candidate;
     QVERIFY(editor);
     editor->setText(text);
+    const QPointer<QLineEdit> open(editor);
     QTest::keyClick(editor, Qt::Key_Return);
-    // The editor commits on the next turn of the event loop.
-    QTRY_VERIFY(!editor->isVisible());
+    // The editor commits on the next turn of the event loop, and goes.
+    QTRY_VERIFY(!open || !open->isVisible());
 }
 
 // The context menu of items of a folder, as the controls get it.
