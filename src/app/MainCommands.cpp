@@ -104,8 +104,7 @@ void TfrmMain::createActions()
         this->*def.member = action;
         ActionList1.append(action);
     }
-    for (QAction* pending :
-         {actCut, actCopy, actDelete, actZip, actUnzip, actFileFilter, actPreview, actConvert})
+    for (QAction* pending : {actCut, actCopy, actDelete, actZip, actUnzip, actPreview, actConvert})
         m_pendingCommands->addAction(pending);
     actPaste->setEnabled(false);
     actBack->setEnabled(false);
@@ -136,6 +135,16 @@ void TfrmMain::createActions()
     connect(actExpandFolder, &QAction::triggered, this, &TfrmMain::actExpandFolderExecute);
     connect(actCollapseFolder, &QAction::triggered, this, &TfrmMain::actCollapseFolderExecute);
     connect(actNoFilter, &QAction::triggered, this, &TfrmMain::actNoFilterExecute);
+    connect(actFileFilter, &QAction::triggered, this, &TfrmMain::actFileFilterExecute);
+}
+
+QAction* TfrmMain::addCommandItem(QMenu* menu, const char* name, const QString& caption,
+                                  void (TfrmMain::*handler)(), const QKeySequence& shortcut)
+{
+    QAction* item = menu->addAction(caption, this, handler);
+    item->setObjectName(QLatin1String(name));
+    item->setShortcut(shortcut);
+    return item;
 }
 
 QAction* TfrmMain::addPendingItem(QMenu* menu, const char* name, const QString& caption,
@@ -195,8 +204,8 @@ void TfrmMain::createMenus()
     addPendingItem(edit, "InvertSelection1", QStringLiteral("&Invert Selection"),
                    QKeySequence(QStringLiteral("Ctrl+I")));
     edit->addSeparator();
-    addPendingItem(edit, "GoToFolder1", QStringLiteral("&Go To Folder"),
-                   QKeySequence(QStringLiteral("Ctrl+G")));
+    addCommandItem(edit, "GoToFolder1", QStringLiteral("&Go To Folder"),
+                   &TfrmMain::GoToFolder1Click, QKeySequence(QStringLiteral("Ctrl+G")));
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("View1"));
@@ -235,23 +244,28 @@ void TfrmMain::createMenus()
     addPendingItem(tools, "MapNetworkDrive1", QStringLiteral("&Map Network Drive"));
     addPendingItem(tools, "DisconnectNetworkDrive1", QStringLiteral("&Disconnect Network Drive"));
     tools->addSeparator();
-    addPendingItem(tools, "ControlPanel1", QStringLiteral("&Control Panel"));
-    addPendingItem(tools, "ClipboardViewer1", QStringLiteral("Clipboard &Viewer"));
-    addPendingItem(tools, "Calculator1", QStringLiteral("Calc&ulator"));
-    addPendingItem(tools, "DOSPrompt1", QStringLiteral("DOS &Prompt"));
+    addCommandItem(tools, "ControlPanel1", QStringLiteral("&Control Panel"),
+                   &TfrmMain::ControlPanel1Click);
+    addCommandItem(tools, "ClipboardViewer1", QStringLiteral("Clipboard &Viewer"),
+                   &TfrmMain::ClipboardViewer1Click);
+    addCommandItem(tools, "Calculator1", QStringLiteral("Calc&ulator"),
+                   &TfrmMain::Calculator1Click);
+    addCommandItem(tools, "DOSPrompt1", QStringLiteral("DOS &Prompt"), &TfrmMain::DOSPrompt1Click);
     tools->addSeparator();
     addPendingItem(tools, "FormatDiskette1", QStringLiteral("Forma&t Diskette"));
     addPendingItem(tools, "CopyDiskette1", QStringLiteral("Cop&y Diskette"));
     tools->addSeparator();
-    addPendingItem(tools, "Options1", QStringLiteral("&Options"));
+    addCommandItem(tools, "Options1", QStringLiteral("&Options"), &TfrmMain::Options1Click);
     tools->addSeparator();
-    addPendingItem(tools, "ConfigureUserTools1", QStringLiteral("Co&nfigure User Tools"));
+    addCommandItem(tools, "ConfigureUserTools1", QStringLiteral("Co&nfigure User Tools"),
+                   &TfrmMain::ConfigureUserTools1Click);
     tools->addSeparator();
     for (int tag = 1; tag <= 9; ++tag) {
         QAction* userTool = tools->addAction(QString());
         userTool->setObjectName(QStringLiteral("mnuUserTool%1").arg(tag));
         userTool->setData(tag);
         userTool->setVisible(false);
+        connect(userTool, &QAction::triggered, this, [this, tag] { mnuUserToolClick(tag); });
     }
 
     Window1 = menuBar()->addMenu(QStringLiteral("&Window"));
@@ -335,4 +349,5 @@ void TfrmMain::createToolBars()
     ToolBar2 = addToolBar(QStringLiteral("Drives"));
     ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
     ToolBar2->setMovable(false);
+    createRunBox();
 }
