@@ -20,7 +20,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -30,31 +29,6 @@
 #include <QToolButton>
 
 namespace {
-// Enter in the run box runs it. Taken before the box sees the key: the combo box would hand
-// it back to its line edit, which would announce it a second time.
-class RunBoxEnter : public QObject
-{
-public:
-    RunBoxEnter(QObject* parent, std::function<void()> run) : QObject(parent), m_run(std::move(run))
-    {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                m_run();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_run;
-};
-
 QLabel* captionPanel(const QString& name, const QString& caption, int designWidth)
 {
     auto* panel = new QLabel(caption);
@@ -101,7 +75,7 @@ void TfrmMain::createRunBox()
     // The list is kept by RunCommand; Enter only runs.
     cboRun->setInsertPolicy(QComboBox::NoInsert);
     cboRun->setFixedWidth(designScaled(240));
-    cboRun->lineEdit()->installEventFilter(new RunBoxEnter(cboRun, [this] { RunCommand(); }));
+    connect(cboRun->lineEdit(), &QLineEdit::returnPressed, this, &TfrmMain::RunCommand);
     ToolBar2->addWidget(cboRun);
     cmdRun = new QPushButton(QStringLiteral("OK"));
     cmdRun->setObjectName(QStringLiteral("cmdRun"));

@@ -93,6 +93,41 @@ bool startInTerminal(const QStringList& command, const QString& workingDirectory
     arguments << flags.execute << command;
     return launch({terminal, arguments, workingDirectory, {}});
 }
+
+// Runs a command in a terminal whose window waits for Enter after the command ends, so that
+// its output can be read. A plain sh waits, whatever the command is.
+bool startInTerminalAndWait(const QStringList& command, const QString& workingDirectory,
+                            bool maximized)
+{
+    static const QString waitAfter =
+        QStringLiteral("\"$@\"; printf '\\n%s' 'Press Enter to close this window.'; read _");
+    return startInTerminal(QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"), waitAfter,
+                                       QStringLiteral("sh")} +
+                               command,
+                           workingDirectory, maximized);
+}
+
+// Whether an executable is a console program: a compiled program that names no display
+// library. Scripts count as graphical, since desktop launchers are often scripts.
+bool isConsoleProgram(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 4)
+        return false;
+    const uchar* bytes = file.map(0, file.size());
+    if (!bytes)
+        return false;
+    const QByteArrayView content(bytes, file.size());
+    if (!content.startsWith("\x7f"
+                            "ELF"))
+        return false;
+    for (const char* library :
+         {"libX11.so", "libxcb.so", "libwayland-client.so", "libgtk-", "libgdk-", "libQt5Gui.so",
+          "libQt6Gui.so", "libSDL2", "libGL.so", "libEGL.so"})
+        if (content.contains(library))
+            return false;
+    return true;
+}
 } // namespace
 
 void SetProgramLauncher(ProgramLauncher launcher)
@@ -114,7 +149,11 @@ bool ShellExecuteOpen(const QString& file, const QString& parameters,
                                 : QStandardPaths::findExecutable(file);
     if (program.isEmpty())
         return false;
-    return launch({program, QProcess::splitCommand(parameters), workingDirectory, {}});
+    const QStringList arguments = QProcess::splitCommand(parameters);
+    // A console program gets a window of its own to show its output in.
+    if (isConsoleProgram(program) && !TerminalProgram().isEmpty())
+        return startInTerminalAndWait(QStringList{program} + arguments, workingDirectory, false);
+    return launch({program, arguments, workingDirectory, {}});
 }
 
 bool WinExec(const QString& commandLine, const QString& workingDirectory)
@@ -146,12 +185,8 @@ QString TerminalProgram()
 
 bool RunInTerminal(const QString& command, const QString& workingDirectory, bool maximized)
 {
-    // A plain sh waits after the user's shell ran the command, whatever that shell's syntax.
-    static const QString holdOpen = QStringLiteral(
-        "\"$0\" -c \"$1\"; printf '\\n%s' 'Press Enter to close this window.'; read _");
-    return startInTerminal(
-        {QStringLiteral("/bin/sh"), QStringLiteral("-c"), holdOpen, UserShell(), command},
-        workingDirectory, maximized);
+    return startInTerminalAndWait({UserShell(), QStringLiteral("-c"), command}, workingDirectory,
+                                  maximized);
 }
 
 bool OpenTerminal(const QString& workingDirectory)

@@ -30,7 +30,9 @@ void SetProgramLauncher(ProgramLauncher launcher);
 // Opens a file by name as the desktop shell would: an executable file, or a name found on
 // PATH, starts with the parameters (split like a shell) in the working folder; any other
 // existing file or folder opens with its default application. A name without "/" is looked
-// for in the working folder first, then on PATH. Fails when nothing can be started.
+// for in the working folder first, then on PATH. A console program (a compiled program that
+// uses no display) runs in a terminal window that waits for Enter when it ends. Fails when
+// nothing can be started.
 bool ShellExecuteOpen(const QString& file, const QString& parameters = {},
                       const QString& workingDirectory = {});
 

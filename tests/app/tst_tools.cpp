@@ -157,7 +157,8 @@ private slots:
         const QString tool = installProgram("tool");
         auto main = showMain();
         main->cboRun->setEditText("tool");
-        QTest::keyClick(main->cboRun->lineEdit(), Qt::Key_Return);
+        // The box takes the keys and hands them to its line edit.
+        QTest::keyClick(main->cboRun, Qt::Key_Return);
         QCOMPARE(m_launches.size(), 1);
         QCOMPARE(m_launches.first().program, tool);
         QCOMPARE(runList(*main), QStringList{"tool"});
@@ -174,7 +175,7 @@ private slots:
         QCOMPARE(launch.program, xterm);
         QCOMPARE(launch.workingDirectory, folder);
         QCOMPARE(launch.arguments.first(), QString("-maximized"));
-        QCOMPARE(launch.arguments.last(2), (QStringList{"/bin/bash", "ls -l | sort"}));
+        QCOMPARE(launch.arguments.last(3), (QStringList{"/bin/bash", "-c", "ls -l | sort"}));
         QCOMPARE(runList(*main), QStringList{"ls -l | sort"});
     }
 

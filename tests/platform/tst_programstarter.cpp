@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(maximized.workingDirectory, QString("/tmp"));
         QCOMPARE(maximized.arguments.mid(0, maximize.size()), maximize);
         QCOMPARE(maximized.arguments.mid(maximize.size(), execute.size()), execute);
-        QCOMPARE(maximized.arguments.last(2), (QStringList{"/bin/bash", "ls -l"}));
+        QCOMPARE(maximized.arguments.last(3), (QStringList{"/bin/bash", "-c", "ls -l"}));
         QCOMPARE(m_launches[1].arguments, maximized.arguments.mid(maximize.size()));
         QCOMPARE(m_launches[2],
                  (ProgramLaunch{program, execute + QStringList{"/bin/bash"}, "/usr", {}}));
@@ -221,6 +221,46 @@ private slots:
         QVERIFY(out.open(QIODevice::ReadOnly));
         QCOMPARE(out.readAll().trimmed(), QByteArray("/bin/bash"));
         QVERIFY(process.readAllStandardOutput().contains("Press Enter to close this window."));
+    }
+
+    void consolePrograms_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("withTerminal");
+        QTest::addColumn<bool>("inTerminal");
+        const QByteArray console("\x7f"
+                                 "ELF\2\1\1 libc.so.6 libm.so.6");
+        const QByteArray graphical("\x7f"
+                                   "ELF\2\1\1 libc.so.6 libX11.so.6");
+        QTest::newRow("console program") << console << true << true;
+        QTest::newRow("without a terminal it starts alone") << console << false << false;
+        QTest::newRow("graphical program") << graphical << true << false;
+        QTest::newRow("Qt program") << QByteArray("\x7f"
+                                                  "ELF libQt6Gui.so.6")
+                                    << true << false;
+        QTest::newRow("script") << QByteArray("#!/bin/sh\nls\n") << true << false;
+        QTest::newRow("tiny file") << QByteArray("\x7f") << true << false;
+    }
+    void consolePrograms()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, withTerminal);
+        QFETCH(bool, inTerminal);
+        const QString program = m_bin->createFile(QStringLiteral("prog"), content);
+        QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+        const QString xterm = withTerminal ? installProgram(QStringLiteral("xterm")) : QString();
+        QVERIFY(ShellExecuteOpen(QStringLiteral("prog"), QStringLiteral("-a b"),
+                                 QStringLiteral("/tmp")));
+        QCOMPARE(m_launches.size(), 1);
+        const ProgramLaunch& launch = m_launches.first();
+        QCOMPARE(launch.workingDirectory, QString("/tmp"));
+        if (!inTerminal) {
+            QCOMPARE(launch, (ProgramLaunch{program, {"-a", "b"}, "/tmp", {}}));
+            return;
+        }
+        QCOMPARE(launch.program, xterm);
+        QCOMPARE(launch.arguments.mid(0, 3), (QStringList{"-e", "/bin/sh", "-c"}));
+        QCOMPARE(launch.arguments.last(4), (QStringList{"sh", program, "-a", "b"}));
     }
 
     void calculatorAndSettingsPrograms()
