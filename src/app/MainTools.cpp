@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -121,7 +122,9 @@ void TfrmMain::RunCommand()
     const QString program = blank < 0 ? command : command.left(blank);
     const QString parameters = blank < 0 ? QString() : command.mid(blank + 1);
     const QString folder = commandFolder();
-    bool started = ShellExecuteOpen(program, parameters, folder);
+    // Pipes, redirections, variables and the like mean something only to the shell.
+    static const QRegularExpression shellSyntax(QStringLiteral("[|&;<>`$]"));
+    bool started = !command.contains(shellSyntax) && ShellExecuteOpen(program, parameters, folder);
     // Not a program or document: the shell runs the whole text, in a folder that exists.
     if (!started && QFileInfo(folder).isDir())
         started = RunInTerminal(command, folder, true);

@@ -164,19 +164,31 @@ private slots:
         QCOMPARE(runList(*main), QStringList{"tool"});
     }
 
+    void anythingElseRunsInTheShellInAMaximizedTerminal_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("no such program") << "ls -l";
+        // The program exists, but only the shell understands the rest.
+        QTest::newRow("pipe") << "tool -l | sort";
+        QTest::newRow("redirection") << "tool > out.txt";
+        QTest::newRow("variable") << "tool $HOME";
+        QTest::newRow("two commands") << "tool; tool";
+    }
     void anythingElseRunsInTheShellInAMaximizedTerminal()
     {
+        QFETCH(QString, command);
         const QString xterm = installProgram("xterm");
+        installProgram("tool");
         auto main = showMain();
         const QString folder = main->Tree1->SelectedPath();
-        run(*main, "ls -l | sort");
+        run(*main, command);
         QCOMPARE(m_launches.size(), 1);
         const ProgramLaunch& launch = m_launches.first();
         QCOMPARE(launch.program, xterm);
         QCOMPARE(launch.workingDirectory, folder);
         QCOMPARE(launch.arguments.first(), QString("-maximized"));
-        QCOMPARE(launch.arguments.last(3), (QStringList{"/bin/bash", "-c", "ls -l | sort"}));
-        QCOMPARE(runList(*main), QStringList{"ls -l | sort"});
+        QCOMPARE(launch.arguments.last(3), (QStringList{"/bin/bash", "-c", command}));
+        QCOMPARE(runList(*main), QStringList{command});
     }
 
     void commandThatCannotRun()
