@@ -43,7 +43,6 @@ TfrmFileFilters::TfrmFileFilters(TfrmMain* main)
                       {281, 262}),
       m_main(main)
 {
-    setFixedSize(size());
     Label1 = new QLabel(QStringLiteral("Include only files matching these specs:"));
     cboFilter = textCombo("cboFilter");
     Label4 = new QLabel(QStringLiteral("Exclude files matching these specs:"));
@@ -72,6 +71,7 @@ TfrmFileFilters::TfrmFileFilters(TfrmMain* main)
 
     connect(cmdOK, &QPushButton::clicked, this, &TfrmFileFilters::cmdOKClick);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    fixSize();
 }
 
 void TfrmFileFilters::showEvent(QShowEvent* event)

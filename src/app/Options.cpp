@@ -69,13 +69,13 @@ TfrmOptions::TfrmOptions(TfrmMain* main)
     : TfrmModalDialog(main, QStringLiteral("frmOptions"), QStringLiteral("Options"), {331, 358}),
       m_main(main)
 {
-    setFixedSize(size());
     GroupBox1 = new QGroupBox(QStringLiteral(" General "), this);
     chkGridLines = new QCheckBox(QStringLiteral("Show grid lines on file listing"));
     chkGridLines->setObjectName(QStringLiteral("chkGridLines"));
     chkExcludeFolders = new QCheckBox(QStringLiteral("Exclude folders from file listing"));
     chkExcludeFolders->setObjectName(QStringLiteral("chkExcludeFolders"));
     Label2 = new QLabel(QStringLiteral("Maximum file size to preview (KB)"));
+    Label2->setWordWrap(true);
     txtMaxPreview = new QSpinBox;
     txtMaxPreview->setObjectName(QStringLiteral("txtMaxPreview"));
     txtMaxPreview->setRange(100, 100000);
@@ -124,6 +124,7 @@ TfrmOptions::TfrmOptions(TfrmMain* main)
     connect(cmdSave, &QPushButton::clicked, this, &TfrmOptions::cmdSaveClick);
     // Esc rejects the dialog as Cancel does.
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    fixSize();
 }
 
 QString TfrmOptions::FontCaption(const QFont& font)

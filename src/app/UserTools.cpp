@@ -32,7 +32,6 @@ TfrmUserTools::TfrmUserTools(TfrmMain* main)
                       {611, 300}),
       m_main(main)
 {
-    setFixedSize(size());
     Grid1 = new QTableWidget(ToolCount, 2);
     Grid1->setObjectName(QStringLiteral("Grid1"));
     Grid1->setHorizontalHeaderLabels({QStringLiteral("Description"), QStringLiteral("Command")});
@@ -64,6 +63,7 @@ TfrmUserTools::TfrmUserTools(TfrmMain* main)
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdBrowse, &QPushButton::clicked, this, &TfrmUserTools::cmdBrowseClick);
     connect(cmdDelete, &QPushButton::clicked, this, &TfrmUserTools::cmdDeleteClick);
+    fixSize();
 }
 
 void TfrmUserTools::showEvent(QShowEvent* event)
