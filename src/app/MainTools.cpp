@@ -38,11 +38,9 @@ QLabel* captionPanel(const QString& name, const QString& caption, int designWidt
     return panel;
 }
 
-// The picture of a drive button by drive type; none for RAM disks and unknown types. Each
-// picture is looked up once, when the first drive of its type needs it.
+// The picture of a drive button by drive type; none for RAM disks and unknown types.
 QIcon drivePicture(DriveType type)
 {
-    static QHash<int, QIcon> pictures;
     QStyle::StandardPixmap which;
     switch (type) {
     case DriveType::Removable:
@@ -60,10 +58,7 @@ QIcon drivePicture(DriveType type)
     default:
         return {};
     }
-    auto found = pictures.find(int(type));
-    if (found == pictures.end())
-        found = pictures.insert(int(type), QApplication::style()->standardIcon(which));
-    return *found;
+    return QApplication::style()->standardIcon(which);
 }
 } // namespace
 
@@ -92,13 +87,17 @@ void TfrmMain::createRunBox()
 void TfrmMain::createDriveButtons()
 {
     // Only the mount table is read: a network mount that does not answer cannot hold up the
-    // start.
+    // start. Each picture is looked up once, for the first drive of its type.
+    QHash<DriveType, QIcon> pictures;
     for (const Volume& volume : currentVolumes()) {
+        auto picture = pictures.find(volume.type);
+        if (picture == pictures.end())
+            picture = pictures.insert(volume.type, drivePicture(volume.type));
         auto* button = new QToolButton;
         button->setAutoRaise(true);
         button->setText(volume.shortName());
         button->setToolTip(volume.mountPoint);
-        button->setIcon(drivePicture(volume.type));
+        button->setIcon(*picture);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         // The picture goes right of the caption.
         button->setLayoutDirection(Qt::RightToLeft);
