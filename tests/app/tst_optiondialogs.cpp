@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QLabel>
@@ -501,6 +502,30 @@ private slots:
         main->ConfigureUserTools1Click();
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(main->settings()->SettingByName("UserTool2").AsString(), QString(QChar(8)));
+    }
+
+    void browseFillsTheCommandOfTheCurrentRow()
+    {
+        auto main = showMain();
+        TfrmUserTools* dialog = main->frmUserTools;
+        const QString program = m_dir->path("a.txt");
+        whenShown(dialog, [&] {
+            dialog->Grid1->setCurrentCell(4, 0);
+            whenShown(dialog->OpenDialog1, [&] {
+                dialog->OpenDialog1->selectFile(program);
+                // Through QDialog, as the dialog's own Open button does.
+                static_cast<QDialog*>(dialog->OpenDialog1)->accept();
+            });
+            dialog->cmdBrowse->click();
+            QCOMPARE(dialog->Grid1->item(4, 1)->text(), program);
+            // A cancelled choice leaves the cell alone.
+            dialog->Grid1->setCurrentCell(5, 1);
+            whenShown(dialog->OpenDialog1, [&] { dialog->OpenDialog1->reject(); });
+            dialog->cmdBrowse->click();
+            QVERIFY(!dialog->Grid1->item(5, 1));
+            dialog->cmdCancel->click();
+        });
+        main->ConfigureUserTools1Click();
     }
 
     void cancelledUserToolsAreNotSaved()
