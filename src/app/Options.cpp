@@ -115,10 +115,6 @@ TfrmOptions::TfrmOptions(TfrmMain* main)
     layout->addStretch();
     layout->addLayout(buttons);
 
-    FontDialog1 = new QFontDialog(this);
-    FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
-    FontDialog1->setOption(QFontDialog::DontUseNativeDialog);
-
     connect(cmdChildFont, &QPushButton::clicked, this, &TfrmOptions::cmdChildFontClick);
     connect(cmdPrevFont, &QPushButton::clicked, this, &TfrmOptions::cmdPrevFontClick);
     connect(cmdSave, &QPushButton::clicked, this, &TfrmOptions::cmdSaveClick);
@@ -177,6 +173,12 @@ void TfrmOptions::savedPreviewFont(QFont& font, QColor& color) const
 
 bool TfrmOptions::chooseFont(QFont& font)
 {
+    // Made on first use: filling its lists reads every installed font, too slow for the start.
+    if (!FontDialog1) {
+        FontDialog1 = new QFontDialog(this);
+        FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
+        FontDialog1->setOption(QFontDialog::DontUseNativeDialog);
+    }
     FontDialog1->setCurrentFont(font);
     if (FontDialog1->exec() != QDialog::Accepted)
         return false;

@@ -42,7 +42,7 @@ public:
     QPushButton* cmdPrevFont = nullptr;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdCancel = nullptr;
-    QFontDialog* FontDialog1 = nullptr;
+    QFontDialog* FontDialog1 = nullptr; // made when first needed
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -44,10 +44,6 @@ TfrmUserTools::TfrmUserTools(TfrmMain* main)
     cmdDelete = button("cmdDelete", QStringLiteral("&Delete"));
     cmdOK = button("cmdOK", QStringLiteral("OK"));
     cmdCancel = button("cmdCancel", QStringLiteral("&Cancel"));
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdBrowse);
@@ -125,8 +121,16 @@ void TfrmUserTools::cmdOKClick()
 void TfrmUserTools::cmdBrowseClick()
 {
     const int row = Grid1->currentRow();
-    if (row < 0 || OpenDialog1->exec() != QDialog::Accepted ||
-        OpenDialog1->selectedFiles().isEmpty())
+    if (row < 0)
+        return;
+    // Made on first use: it sets up a file system model, too slow for the start.
+    if (!OpenDialog1) {
+        OpenDialog1 = new QFileDialog(this);
+        OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+        OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+        OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    }
+    if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
         return;
     setCellText(row, 1, OpenDialog1->selectedFiles().first());
 }

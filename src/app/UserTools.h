@@ -26,7 +26,7 @@ public:
     QPushButton* cmdDelete = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
-    QFileDialog* OpenDialog1 = nullptr;
+    QFileDialog* OpenDialog1 = nullptr; // made when first needed
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -52,18 +52,22 @@ QStringList items(const QComboBox* combo)
     return result;
 }
 
+// Runs an action on a showing dialog. A check that failed leaves the dialog open; it is
+// closed then, so that the test does not hang on it.
+void actWhileShown(QDialog* dialog, const std::function<void()>& action)
+{
+    const auto close = qScopeGuard([dialog] {
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    QTRY_VERIFY(dialog->isVisible());
+    action();
+}
+
 // Runs an action on a modal dialog once it shows; the dialog's own event loop calls it.
 void whenShown(QDialog* dialog, std::function<void()> action)
 {
-    QTimer::singleShot(0, dialog, [dialog, action] {
-        // A check that failed leaves the dialog open; the test must not hang on it.
-        const auto close = qScopeGuard([dialog] {
-            if (dialog->isVisible())
-                dialog->reject();
-        });
-        QTRY_VERIFY(dialog->isVisible());
-        action();
-    });
+    QTimer::singleShot(0, dialog, [dialog, action] { actWhileShown(dialog, action); });
 }
 
 // An installed family other than the desktop's, with bold and italic faces, so that the
@@ -87,10 +91,21 @@ QFont chosenFont(int points, bool bold, bool italic)
     return font;
 }
 
-// Lets the font dialog's next showing confirm a font.
-void chooseFont(QFontDialog* dialog, const QFont& font)
+// Runs an action on the dialog of a type that the owner shows next; the owner makes it when
+// first needed.
+template <typename Dialog> void whenOpened(QWidget* owner, std::function<void(Dialog*)> action)
 {
-    whenShown(dialog, [dialog, font] {
+    QTimer::singleShot(0, owner, [owner, action] {
+        auto* dialog = owner->findChild<Dialog*>();
+        QVERIFY(dialog);
+        actWhileShown(dialog, [&] { action(dialog); });
+    });
+}
+
+// Lets the owner's font dialog confirm a font at its next showing.
+void chooseFont(QWidget* owner, const QFont& font)
+{
+    whenOpened<QFontDialog>(owner, [font](QFontDialog* dialog) {
         dialog->setCurrentFont(font);
         dialog->accept();
     });
@@ -200,7 +215,7 @@ private slots:
                          (QStringList{"Sub", "a.txt", "b.TXT", "c.doc", "~a.txt"}));
         TfrmOptions* options = main->frmOptions;
         whenShown(options, [&] {
-            chooseFont(options->FontDialog1, chosenFont(10, true, false));
+            chooseFont(options, chosenFont(10, true, false));
             options->cmdChildFont->click();
             QCOMPARE(options->lblExpFont->text(), otherFamily() + ", 10 points");
             options->chkGridLines->setChecked(true);
@@ -244,7 +259,7 @@ private slots:
             auto main = showMain();
             TfrmOptions* options = main->frmOptions;
             whenShown(options, [&] {
-                chooseFont(options->FontDialog1, chosenFont(10, true, false));
+                chooseFont(options, chosenFont(10, true, false));
                 options->cmdChildFont->click();
                 options->cmdSave->click();
             });
@@ -264,7 +279,7 @@ private slots:
         TfrmOptions* options = main->frmOptions;
         const QFont chosen = chosenFont(12, false, true);
         whenShown(options, [&] {
-            chooseFont(options->FontDialog1, chosen);
+            chooseFont(options, chosen);
             options->cmdPrevFont->click();
             QCOMPARE(options->lblPrevFont->text(), otherFamily() + ", 12 points");
             options->cmdSave->click();
@@ -291,7 +306,7 @@ private slots:
         const QFont listing = main->activeChild->Tree1->font();
         TfrmOptions* options = main->frmOptions;
         whenShown(options, [&] {
-            chooseFont(options->FontDialog1, chosenFont(10, true, false));
+            chooseFont(options, chosenFont(10, true, false));
             options->cmdChildFont->click();
             options->chkGridLines->setChecked(true);
             options->chkExcludeFolders->setChecked(true);
@@ -511,16 +526,16 @@ private slots:
         const QString program = m_dir->path("a.txt");
         whenShown(dialog, [&] {
             dialog->Grid1->setCurrentCell(4, 0);
-            whenShown(dialog->OpenDialog1, [&] {
-                dialog->OpenDialog1->selectFile(program);
+            whenOpened<QFileDialog>(dialog, [&](QFileDialog* open) {
+                open->selectFile(program);
                 // Through QDialog, as the dialog's own Open button does.
-                static_cast<QDialog*>(dialog->OpenDialog1)->accept();
+                static_cast<QDialog*>(open)->accept();
             });
             dialog->cmdBrowse->click();
             QCOMPARE(dialog->Grid1->item(4, 1)->text(), program);
             // A cancelled choice leaves the cell alone.
             dialog->Grid1->setCurrentCell(5, 1);
-            whenShown(dialog->OpenDialog1, [&] { dialog->OpenDialog1->reject(); });
+            whenOpened<QFileDialog>(dialog, [](QFileDialog* open) { open->reject(); });
             dialog->cmdBrowse->click();
             QVERIFY(!dialog->Grid1->item(5, 1));
             dialog->cmdCancel->click();
