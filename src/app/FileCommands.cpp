@@ -1,5 +1,5 @@
 // The main window's file commands: new folders and shortcuts, opening, renaming,
-// properties, search, network drives and the system's settings program.
+// properties, search, network drives and diskettes.
 #include "MainForm.h"
 
 #include "explorer/Child.h"
@@ -40,7 +40,6 @@ void TfrmMain::connectFileCommands()
         {"Find1", &TfrmMain::Find1Click},
         {"MapNetworkDrive1", &TfrmMain::MapNetworkDrive1Click},
         {"DisconnectNetworkDrive1", &TfrmMain::DisconnectNetworkDrive1Click},
-        {"ControlPanel1", &TfrmMain::ControlPanel1Click},
         {"FormatDiskette1", &TfrmMain::FormatDiskette1Click},
         {"CopyDiskette1", &TfrmMain::CopyDiskette1Click},
     };
@@ -158,21 +157,6 @@ void TfrmMain::DisconnectNetworkDrive1Click()
 {
     DisconnectDialog dialog(this);
     dialog.exec();
-}
-
-void TfrmMain::ControlPanel1Click()
-{
-    for (const char* program :
-         {"gnome-control-center", "systemsettings", "xfce4-settings-manager", "lxqt-config"}) {
-        const QString found = QStandardPaths::findExecutable(QLatin1String(program));
-        if (!found.isEmpty()) {
-            Launch({LaunchRequest::Program, found, {}, {}});
-            return;
-        }
-    }
-    MsgBox(QStringLiteral("No settings program of the desktop is installed; the Control Panel "
-                          "has no counterpart here."),
-           {}, MsgBoxFlags::IconInformation);
 }
 
 void TfrmMain::FormatDiskette1Click()

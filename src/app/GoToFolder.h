@@ -2,13 +2,33 @@
 
 #include "app/ModalDialog.h"
 
-// Moves the active explorer window to a typed folder.
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TfrmMain;
+
+// Moves the active explorer window to a typed folder; a folder it cannot reach leaves the
+// window where it was.
 class TfrmGoToFolder : public TfrmModalDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmGoToFolder(QWidget* parent)
-        : TfrmModalDialog(parent, QStringLiteral("frmGoToFolder"), QStringLiteral("GoToFolder"),
-                          {342, 150})
-    {}
+    explicit TfrmGoToFolder(TfrmMain* main);
+
+    void cmdOKClick();
+
+    QLabel* Label1 = nullptr;
+    QLineEdit* txtFolder = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TfrmMain* m_main;
 };
+
+// The folder a typed path names: the path itself when it exists, else the one folder whose
+// name differs from it only in letter case, else the path unchanged.
+QString resolveFolderCase(const QString& path);

@@ -98,8 +98,7 @@ void TfrmMain::createActions()
         this->*def.member = action;
         ActionList1.append(action);
     }
-    for (QAction* pending :
-         {actCut, actCopy, actDelete, actZip, actUnzip, actFileFilter, actPreview, actConvert})
+    for (QAction* pending : {actCut, actCopy, actDelete, actZip, actUnzip, actPreview, actConvert})
         m_pendingCommands->addAction(pending);
     actPaste->setEnabled(false);
     actBack->setEnabled(false);
@@ -130,6 +129,16 @@ void TfrmMain::createActions()
     connect(actExpandFolder, &QAction::triggered, this, &TfrmMain::actExpandFolderExecute);
     connect(actCollapseFolder, &QAction::triggered, this, &TfrmMain::actCollapseFolderExecute);
     connect(actNoFilter, &QAction::triggered, this, &TfrmMain::actNoFilterExecute);
+    connect(actFileFilter, &QAction::triggered, this, &TfrmMain::actFileFilterExecute);
+}
+
+QAction* TfrmMain::addCommandItem(QMenu* menu, const char* name, const QString& caption,
+                                  void (TfrmMain::*handler)(), const QKeySequence& shortcut)
+{
+    QAction* item = menu->addAction(caption, this, handler);
+    item->setObjectName(QLatin1String(name));
+    item->setShortcut(shortcut);
+    return item;
 }
 
 QAction* TfrmMain::addPendingItem(QMenu* menu, const char* name, const QString& caption,
@@ -140,14 +149,6 @@ QAction* TfrmMain::addPendingItem(QMenu* menu, const char* name, const QString& 
     item->setShortcut(shortcut);
     m_pendingCommands->addAction(item);
     return item;
-}
-
-void TfrmMain::addToolItem(QMenu* menu, const char* name, const QString& caption,
-                           void (TfrmMain::*command)(), const QKeySequence& shortcut)
-{
-    QAction* item = menu->addAction(caption, this, command);
-    item->setObjectName(QLatin1String(name));
-    item->setShortcut(shortcut);
 }
 
 void TfrmMain::createMenus()
@@ -169,19 +170,19 @@ void TfrmMain::createMenus()
     connect(deleteItem, &QAction::triggered, actDelete, &QAction::trigger);
     m_pendingCommands->addAction(deleteItem);
     addPendingItem(file, "Rename1", QStringLiteral("&Rename"), QKeySequence(Qt::Key_F2));
-    addToolItem(file, "GroupRename1", QStringLiteral("&Group Rename"), &TfrmMain::GroupRename1Click,
-                QKeySequence(QStringLiteral("Ctrl+F2")));
+    addCommandItem(file, "GroupRename1", QStringLiteral("&Group Rename"),
+                   &TfrmMain::GroupRename1Click, QKeySequence(QStringLiteral("Ctrl+F2")));
     addPendingItem(file, "Properties1", QStringLiteral("P&roperties"));
-    addToolItem(file, "ChangeDateTime1", QStringLiteral("&Change Date/Time"),
-                &TfrmMain::ChangeDateTime1Click);
+    addCommandItem(file, "ChangeDateTime1", QStringLiteral("&Change Date/Time"),
+                   &TfrmMain::ChangeDateTime1Click);
     file->addSeparator();
     file->addAction(actZip);
     file->addAction(actUnzip);
     file->addSeparator();
     file->addAction(actConvert);
-    addToolItem(file, "Encrypt1", QStringLiteral("&Encrypt"), &TfrmMain::Encrypt1Click);
-    addToolItem(file, "Decrypt1", QStringLiteral("Decr&ypt"), &TfrmMain::Decrypt1Click);
-    addToolItem(file, "Destroy1", QStringLiteral("Destroy"), &TfrmMain::Destroy1Click);
+    addCommandItem(file, "Encrypt1", QStringLiteral("&Encrypt"), &TfrmMain::Encrypt1Click);
+    addCommandItem(file, "Decrypt1", QStringLiteral("Decr&ypt"), &TfrmMain::Decrypt1Click);
+    addCommandItem(file, "Destroy1", QStringLiteral("Destroy"), &TfrmMain::Destroy1Click);
     file->addSeparator();
     QAction* exit = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
     exit->setObjectName(QStringLiteral("Exit1"));
@@ -198,8 +199,8 @@ void TfrmMain::createMenus()
     addPendingItem(edit, "InvertSelection1", QStringLiteral("&Invert Selection"),
                    QKeySequence(QStringLiteral("Ctrl+I")));
     edit->addSeparator();
-    addPendingItem(edit, "GoToFolder1", QStringLiteral("&Go To Folder"),
-                   QKeySequence(QStringLiteral("Ctrl+G")));
+    addCommandItem(edit, "GoToFolder1", QStringLiteral("&Go To Folder"),
+                   &TfrmMain::GoToFolder1Click, QKeySequence(QStringLiteral("Ctrl+G")));
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("View1"));
@@ -229,8 +230,8 @@ void TfrmMain::createMenus()
     view->addActions({actFileFilter, actNoFilter});
     view->addSeparator();
     view->addAction(actPreview);
-    addToolItem(view, "FolderSizes1", QStringLiteral("Folder &Sizes"),
-                &TfrmMain::FolderSizes1Click);
+    addCommandItem(view, "FolderSizes1", QStringLiteral("Folder &Sizes"),
+                   &TfrmMain::FolderSizes1Click);
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("Tools1"));
@@ -239,23 +240,28 @@ void TfrmMain::createMenus()
     addPendingItem(tools, "MapNetworkDrive1", QStringLiteral("&Map Network Drive"));
     addPendingItem(tools, "DisconnectNetworkDrive1", QStringLiteral("&Disconnect Network Drive"));
     tools->addSeparator();
-    addPendingItem(tools, "ControlPanel1", QStringLiteral("&Control Panel"));
-    addPendingItem(tools, "ClipboardViewer1", QStringLiteral("Clipboard &Viewer"));
-    addPendingItem(tools, "Calculator1", QStringLiteral("Calc&ulator"));
-    addPendingItem(tools, "DOSPrompt1", QStringLiteral("DOS &Prompt"));
+    addCommandItem(tools, "ControlPanel1", QStringLiteral("&Control Panel"),
+                   &TfrmMain::ControlPanel1Click);
+    addCommandItem(tools, "ClipboardViewer1", QStringLiteral("Clipboard &Viewer"),
+                   &TfrmMain::ClipboardViewer1Click);
+    addCommandItem(tools, "Calculator1", QStringLiteral("Calc&ulator"),
+                   &TfrmMain::Calculator1Click);
+    addCommandItem(tools, "DOSPrompt1", QStringLiteral("DOS &Prompt"), &TfrmMain::DOSPrompt1Click);
     tools->addSeparator();
     addPendingItem(tools, "FormatDiskette1", QStringLiteral("Forma&t Diskette"));
     addPendingItem(tools, "CopyDiskette1", QStringLiteral("Cop&y Diskette"));
     tools->addSeparator();
-    addPendingItem(tools, "Options1", QStringLiteral("&Options"));
+    addCommandItem(tools, "Options1", QStringLiteral("&Options"), &TfrmMain::Options1Click);
     tools->addSeparator();
-    addPendingItem(tools, "ConfigureUserTools1", QStringLiteral("Co&nfigure User Tools"));
+    addCommandItem(tools, "ConfigureUserTools1", QStringLiteral("Co&nfigure User Tools"),
+                   &TfrmMain::ConfigureUserTools1Click);
     tools->addSeparator();
     for (int tag = 1; tag <= 9; ++tag) {
         QAction* userTool = tools->addAction(QString());
         userTool->setObjectName(QStringLiteral("mnuUserTool%1").arg(tag));
         userTool->setData(tag);
         userTool->setVisible(false);
+        connect(userTool, &QAction::triggered, this, [this, tag] { mnuUserToolClick(tag); });
     }
 
     Window1 = menuBar()->addMenu(QStringLiteral("&Window"));
@@ -339,4 +345,5 @@ void TfrmMain::createToolBars()
     ToolBar2 = addToolBar(QStringLiteral("Drives"));
     ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
     ToolBar2->setMovable(false);
+    createRunBox();
 }

@@ -135,6 +135,7 @@ void TfrmMain::FormShow()
     if (auto* properties = findChild<QAction*>(QStringLiteral("Properties1")))
         properties->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
     RestoreWindowSet();
+    BuildUserToolsMenu();
     DefaultPreviewLimit();
     m_lastArrangement = QLatin1Char(' ');
     delete m_splash;
@@ -235,6 +236,7 @@ ExplorerOptions TfrmMain::explorerOptions() const
         PFormSettings1->SettingByName(QStringLiteral("ExcludeFolders")).AsBoolean();
     options.gridLines = PFormSettings1->SettingByName(QStringLiteral("GridLines")).AsBoolean();
     options.font = font();
+    options.fontColor = palette().color(QPalette::Text);
     return options;
 }
 

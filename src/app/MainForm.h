@@ -8,6 +8,10 @@
 
 class QAction;
 class QActionGroup;
+class QComboBox;
+class QPushButton;
+class QToolButton;
+class TClipboardViewer;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -106,11 +110,25 @@ public:
     void Find1Click();
     void MapNetworkDrive1Click();
     void DisconnectNetworkDrive1Click();
-    void ControlPanel1Click();
     void FormatDiskette1Click();
     void CopyDiskette1Click();
     // Shows an item in the active explorer window: its folder, with the item selected.
     void revealItem(const QString& path);
+    // The run box and the drive buttons of ToolBar2.
+    void RunCommand();
+    void DriveButtonClick(const QString& root);
+    // The system and user tools of the Tools menu.
+    void ClipboardViewer1Click();
+    void Calculator1Click();
+    void DOSPrompt1Click();
+    void ControlPanel1Click();
+    void BuildUserToolsMenu();
+    void mnuUserToolClick(int tag);
+    // The dialogs of the Tools, Edit and View menus.
+    void Options1Click();
+    void ConfigureUserTools1Click();
+    void GoToFolder1Click();
+    void actFileFilterExecute();
 
     // Navigation history of the active explorer window.
     void actBackExecute();
@@ -170,6 +188,9 @@ public:
     QMenu* mnuForward = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QToolBar* ToolBar2 = nullptr;
+    QComboBox* cboRun = nullptr;
+    QPushButton* cmdRun = nullptr;
+    QList<QToolButton*> driveButtons;
 
     TfrmFileFilters* frmFileFilters = nullptr;
     TfrmGoToFolder* frmGoToFolder = nullptr;
@@ -196,18 +217,12 @@ private:
     void createActions();
     void createMenus();
     void createToolBars();
-    // A menu item of a file tool, wired to its command.
-    void addToolItem(QMenu* menu, const char* name, const QString& caption,
-                     void (TfrmMain::*command)(), const QKeySequence& shortcut = {});
     void createClipboardCommands();
     // The selection rule: the list's selection when the active window's list has one.
     bool selectionRuleUsesList() const;
     // The paths the selection rule names; onTreeNode tells which side they came from.
     QStringList selectionRulePaths(bool& onTreeNode) const;
     void clipboardCommand(bool cut);
-    // A menu item of a command still to come: present with its name, kept disabled.
-    QAction* addPendingItem(QMenu* menu, const char* name, const QString& caption,
-                            const QKeySequence& shortcut = {});
     // In FileCommands.cpp: takes the file commands out of the pending group and wires them.
     void connectFileCommands();
     // Which control of the active explorer window has the focus (the focus rule).
@@ -215,6 +230,18 @@ private:
     FocusedControl focusedControl() const;
     // Runs a verb by the focus rule: on the list's selection or the tree's node.
     void focusRuleVerb(const QString& verb);
+    void createRunBox();
+    // One button per drive, right of the Drives label; made once with the toolbar, so that
+    // the window's first layout already holds them.
+    void createDriveButtons();
+    // The active tree's folder, or the home folder while no explorer window is open.
+    QString commandFolder() const;
+    // A menu item of a command still to come: present with its name, kept disabled.
+    QAction* addPendingItem(QMenu* menu, const char* name, const QString& caption,
+                            const QKeySequence& shortcut = {});
+    // A menu item whose command is a handler of this window.
+    QAction* addCommandItem(QMenu* menu, const char* name, const QString& caption,
+                            void (TfrmMain::*handler)(), const QKeySequence& shortcut = {});
     void setViewStyle(int style);
     // Shows a history entry in the active explorer window without recording it.
     void showHistoryEntry(const QString& path);
@@ -249,6 +276,7 @@ private:
     // explorer windows ask.
     QActionGroup* m_pendingCommands = nullptr;
     QActionGroup* m_viewStyles = nullptr;
+    QPointer<TClipboardViewer> m_clipboardViewer;
     bool m_expansionCancelled = false;
     bool m_expanding = false;
 };

@@ -2,6 +2,7 @@
 // navigation history.
 #include "MainForm.h"
 
+#include "app/FileFilters.h"
 #include "app/TarnwickApplication.h"
 #include "explorer/Child.h"
 #include "explorer/StatusPanels.h"
@@ -219,8 +220,11 @@ void TfrmMain::actRefreshExecute()
 
 void TfrmMain::actNoFilterExecute()
 {
-    if (activeChild)
-        activeChild->ApplyFileFilters(QString(), QString());
+    if (!activeChild)
+        return;
+    if (frmFileFilters)
+        frmFileFilters->clearTexts();
+    activeChild->ApplyFileFilters(QString(), QString());
 }
 
 void TfrmMain::HelpContentsClick()

@@ -12,3 +12,8 @@ TfrmModalDialog::TfrmModalDialog(QWidget* parent, const QString& name, const QSt
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     resize(designScaled(designSize.width(), designSize.height()));
 }
+
+void TfrmModalDialog::fixSize()
+{
+    setFixedSize(size().expandedTo(sizeHint()));
+}

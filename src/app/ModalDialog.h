@@ -10,4 +10,9 @@ class TfrmModalDialog : public QDialog
     Q_OBJECT
 public:
     TfrmModalDialog(QWidget* parent, const QString& name, const QString& caption, QSize designSize);
+
+protected:
+    // Fixes the size at the design size, grown where the desktop's fonts need more room. Call
+    // once the controls are laid out.
+    void fixSize();
 };

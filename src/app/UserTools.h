@@ -2,13 +2,39 @@
 
 #include "app/ModalDialog.h"
 
-// Configures the user tools of the Tools menu.
+class QFileDialog;
+class QPushButton;
+class QTableWidget;
+class TfrmMain;
+
+// Configures the nine user tools of the Tools menu in a grid of descriptions and commands.
 class TfrmUserTools : public TfrmModalDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmUserTools(QWidget* parent)
-        : TfrmModalDialog(parent, QStringLiteral("frmUserTools"), QStringLiteral("User Tools"),
-                          {611, 300})
-    {}
+    static constexpr int ToolCount = 9;
+
+    explicit TfrmUserTools(TfrmMain* main);
+
+    void cmdOKClick();
+    void cmdBrowseClick();
+    void cmdDeleteClick();
+
+    // Rows 0 to 8 of the grid are the tools 1 to 9; the header row carries the titles.
+    QTableWidget* Grid1 = nullptr;
+    QPushButton* cmdBrowse = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QFileDialog* OpenDialog1 = nullptr; // made when first needed
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormActivate();
+    QString cellText(int row, int column) const;
+    void setCellText(int row, int column, const QString& text);
+
+    TfrmMain* m_main;
 };

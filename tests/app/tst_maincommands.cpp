@@ -9,6 +9,7 @@
 #include "shell/ShellTree.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -156,7 +157,8 @@ private slots:
         auto* details = main->findChild<QToolButton*>("butDetails");
         QVERIFY(details && details->isChecked());
         QCOMPARE(details->toolButtonStyle(), Qt::ToolButtonIconOnly);
-        QVERIFY(main->ToolBar2->actions().isEmpty());
+        // The second row holds the run box, then the drive buttons.
+        QCOMPARE(main->ToolBar2->widgetForAction(main->ToolBar2->actions().at(1)), main->cboRun);
     }
 
     void viewStyleFollowsTheActiveWindow()
