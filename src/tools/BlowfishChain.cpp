@@ -42,7 +42,6 @@ BlowfishChain::BlowfishChain(const QByteArray& passPhrase)
     std::memcpy(m_key.data(), digest.constData(), size_t(digest.size()));
     m_ecb = openCipher(GCRY_CIPHER_MODE_ECB, m_key.data(), m_key.size());
     m_cbc = openCipher(GCRY_CIPHER_MODE_CBC, m_key.data(), m_key.size());
-    m_schedule = std::make_unique<BlowfishSchedule>(m_key.data(), m_key.size());
     if (!isValid())
         return;
     m_iv.fill(0xFF);
@@ -74,15 +73,19 @@ QByteArray BlowfishChain::checkBlock()
 void BlowfishChain::reset()
 {
     m_chain = m_iv;
+    gcry_cipher_setiv(m_cbc, m_iv.data(), m_iv.size());
 }
 
-// Encrypting, each block needs the one before, so whole blocks go through a plain loop
-// (see BlowfishSchedule). Decrypting, the library's chaining mode works on many blocks at
-// once. The chaining value kept here is the one truth for both and the partial-block rule.
+// Whole blocks go through the library's chaining mode, which is exactly the rule above and
+// takes less processor time than one call per block; the chaining value is kept here as
+// well for the partial-block rule.
 void BlowfishChain::encrypt(char* data, size_t size)
 {
     const size_t whole = size - size % blockSize;
-    m_schedule->encryptChained(reinterpret_cast<uint8_t*>(data), whole / blockSize, m_chain);
+    if (whole > 0) {
+        gcry_cipher_encrypt(m_cbc, data, whole, nullptr, 0);
+        std::memcpy(m_chain.data(), data + whole - blockSize, blockSize);
+    }
     partialBlock(data + whole, size - whole);
 }
 
@@ -90,7 +93,6 @@ void BlowfishChain::decrypt(char* data, size_t size)
 {
     const size_t whole = size - size % blockSize;
     if (whole > 0) {
-        gcry_cipher_setiv(m_cbc, m_chain.data(), m_chain.size());
         std::memcpy(m_chain.data(), data + whole - blockSize, blockSize);
         gcry_cipher_decrypt(m_cbc, data, whole, nullptr, 0);
     }

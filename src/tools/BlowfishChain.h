@@ -1,12 +1,9 @@
 #pragma once
 
-#include "BlowfishSchedule.h"
-
 #include <QByteArray>
 #include <array>
 #include <cstdint>
 #include <gcrypt.h>
-#include <memory>
 
 // The cipher of encrypted files: Blowfish keyed from a pass phrase, with cipher block
 // chaining from an initial vector and a rule for a final partial block.
@@ -30,7 +27,7 @@ public:
     BlowfishChain& operator=(const BlowfishChain&) = delete;
 
     // False when the cipher library refused the key; nothing else works then.
-    bool isValid() const { return m_ecb && m_cbc && m_schedule; }
+    bool isValid() const { return m_ecb && m_cbc; }
 
     // The key check block at the head of every encrypted file: K chained from the initial
     // vector. Leaves the chain reset.
@@ -47,8 +44,7 @@ private:
     void partialBlock(char* data, size_t size);
 
     gcry_cipher_hd_t m_ecb = nullptr;
-    gcry_cipher_hd_t m_cbc = nullptr;             // whole blocks when decrypting
-    std::unique_ptr<BlowfishSchedule> m_schedule; // whole blocks when encrypting
+    gcry_cipher_hd_t m_cbc = nullptr; // whole blocks
     std::array<uint8_t, keySize> m_key{};
     std::array<uint8_t, blockSize> m_iv{};
     std::array<uint8_t, blockSize> m_chain{};

@@ -125,16 +125,6 @@ private slots:
         QFETCH(QByteArray, plain);
         QFETCH(QByteArray, cipher);
         QCOMPARE(blowfishEncryptBlock(key, plain).toHex(), cipher.toHex());
-        // The schedule that chains encrypted blocks gives the same, from the same key.
-        const BlowfishSchedule schedule(reinterpret_cast<const uint8_t*>(key.constData()),
-                                        size_t(key.size()));
-        const QByteArray halves = plain.toHex();
-        uint32_t left = halves.left(8).toUInt(nullptr, 16);
-        uint32_t right = halves.mid(8).toUInt(nullptr, 16);
-        schedule.encrypt(left, right);
-        QCOMPARE(QByteArray::number(left, 16).rightJustified(8, '0') +
-                     QByteArray::number(right, 16).rightJustified(8, '0'),
-                 cipher.toHex());
     }
 
     void sha1()
