@@ -1,39 +1,17 @@
 #include "ProgramStarter.h"
 
+#include "StartProgram.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QUrl>
-
-// GIO uses "signals" as a name, which Qt defines as a keyword.
-#undef signals
-#include <gio/gio.h>
 
 namespace {
-ProgramLauncher& launcherOverride()
+bool launchProgram(const QString& program, const QStringList& arguments,
+                   const QString& workingDirectory)
 {
-    static ProgramLauncher launcher;
-    return launcher;
-}
-
-bool openDocument(const QString& path)
-{
-    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
-    GError* error = nullptr;
-    const bool started = g_app_info_launch_default_for_uri(uri.constData(), nullptr, &error);
-    if (error)
-        g_error_free(error);
-    return started;
-}
-
-bool launch(const ProgramLaunch& what)
-{
-    if (const ProgramLauncher& launcher = launcherOverride())
-        return launcher(what);
-    if (!what.document.isEmpty())
-        return openDocument(what.document);
-    return QProcess::startDetached(what.program, what.arguments, what.workingDirectory);
+    return Launch({LaunchRequest::Program, program, arguments, workingDirectory});
 }
 
 bool isExecutableFile(const QFileInfo& info)
@@ -91,7 +69,7 @@ bool startInTerminal(const QStringList& command, const QString& workingDirectory
     if (maximized)
         arguments << flags.maximize;
     arguments << flags.execute << command;
-    return launch({terminal, arguments, workingDirectory, {}});
+    return launchProgram(terminal, arguments, workingDirectory);
 }
 
 // Runs a command in a terminal whose window waits for Enter after the command ends, so that
@@ -130,11 +108,6 @@ bool isConsoleProgram(const QString& path)
 }
 } // namespace
 
-void SetProgramLauncher(ProgramLauncher launcher)
-{
-    launcherOverride() = std::move(launcher);
-}
-
 bool ShellExecuteOpen(const QString& file, const QString& parameters,
                       const QString& workingDirectory)
 {
@@ -142,7 +115,7 @@ bool ShellExecuteOpen(const QString& file, const QString& parameters,
         return false;
     const QFileInfo local(QDir(workingDirectory).absoluteFilePath(file));
     if (local.exists() && !isExecutableFile(local))
-        return launch({{}, {}, {}, local.absoluteFilePath()});
+        return Launch({LaunchRequest::Document, local.absoluteFilePath(), {}, {}});
     const QString program = isExecutableFile(local) ? local.absoluteFilePath()
                             : file.contains(QLatin1Char('/'))
                                 ? QString()
@@ -153,7 +126,7 @@ bool ShellExecuteOpen(const QString& file, const QString& parameters,
     // A console program gets a window of its own to show its output in.
     if (isConsoleProgram(program) && !TerminalProgram().isEmpty())
         return startInTerminalAndWait(QStringList{program} + arguments, workingDirectory, false);
-    return launch({program, arguments, workingDirectory, {}});
+    return launchProgram(program, arguments, workingDirectory);
 }
 
 bool WinExec(const QString& commandLine, const QString& workingDirectory)
@@ -164,7 +137,7 @@ bool WinExec(const QString& commandLine, const QString& workingDirectory)
     const QString program = findProgram(arguments.takeFirst(), workingDirectory);
     if (program.isEmpty())
         return false;
-    return launch({program, arguments, workingDirectory, {}});
+    return launchProgram(program, arguments, workingDirectory);
 }
 
 QString UserShell()
@@ -203,5 +176,5 @@ bool StartControlPanel()
 {
     const QString program = firstInstalled(
         {"gnome-control-center", "systemsettings", "xfce4-settings-manager", "lxqt-config"});
-    return !program.isEmpty() && launch({program, {}, {}, {}});
+    return !program.isEmpty() && launchProgram(program, {}, {});
 }

@@ -1,31 +1,11 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
-
-#include <functional>
 
 // Starts other programs the way the frame's commands ask for them: open a program or document
 // by name, run a command line, run a shell command in a terminal window, and the desktop's own
 // terminal, calculator and settings programs. Every start is detached; nothing waits for the
-// started program.
-
-// One start: a program with its arguments and working folder, or a document to hand to the
-// default application of its type.
-struct ProgramLaunch
-{
-    QString program; // absolute path of the executable; empty when document is set
-    QStringList arguments;
-    QString workingDirectory;
-    QString document; // absolute path; opened with its type's default application
-
-    bool operator==(const ProgramLaunch&) const = default;
-};
-
-// Performs a start; returns whether it began. Tests install one that records what would be
-// started; an empty function goes back to starting for real.
-using ProgramLauncher = std::function<bool(const ProgramLaunch& launch)>;
-void SetProgramLauncher(ProgramLauncher launcher);
+// started program. Every start goes through Launch (StartProgram.h), which tests can hook.
 
 // Opens a file by name as the desktop shell would: an executable file, or a name found on
 // PATH, starts with the parameters (split like a shell) in the working folder; any other

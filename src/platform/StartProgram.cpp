@@ -111,28 +111,6 @@ bool IsExecutableScript(const QString& path)
     return g_content_type_is_a(type.get(), "text/plain");
 }
 
-bool ShellExecuteOpen(const QString& file, const QStringList& parameters,
-                      const QString& workingDirectory)
-{
-    const QFileInfo info(file);
-    if (info.isFile() && !info.isExecutable())
-        return Launch({LaunchRequest::Document, file, {}, {}});
-    const QString program =
-        info.isFile() ? info.absoluteFilePath() : QStandardPaths::findExecutable(file);
-    if (program.isEmpty())
-        return false;
-    return Launch({LaunchRequest::Program, program, parameters, workingDirectory});
-}
-
-bool WinExec(const QString& commandLine)
-{
-    QStringList words = QProcess::splitCommand(commandLine);
-    if (words.isEmpty())
-        return false;
-    const QString program = words.takeFirst();
-    return Launch({LaunchRequest::Program, program, words, {}});
-}
-
 bool RunCommandWithFiles(const QString& commandLine, const QStringList& files)
 {
     QStringList words = QProcess::splitCommand(commandLine);

@@ -6,8 +6,8 @@
 #include <functional>
 
 // Starting programs and opening documents: the one place where the program hands work to
-// other applications. Every start goes through Launch, so tests can record the requests
-// instead of starting anything.
+// other applications (ProgramStarter.h builds the shell's ways of starting on it). Every start goes
+// through Launch, so tests can record the requests instead of starting anything.
 struct LaunchRequest
 {
     enum Kind {
@@ -20,6 +20,8 @@ struct LaunchRequest
     QString target;
     QStringList arguments;
     QString workingDirectory;
+
+    bool operator==(const LaunchRequest&) const = default;
 };
 
 // Starts what the request asks; false when it could not be started.
@@ -27,14 +29,6 @@ bool Launch(const LaunchRequest& request);
 
 // While set, Launch hands its requests to the hook and returns its answer.
 void SetLaunchHook(std::function<bool(const LaunchRequest&)> hook);
-
-// Opens a document with its default application, or runs an executable file or a program
-// found on PATH with parameters; false when neither applies.
-bool ShellExecuteOpen(const QString& file, const QStringList& parameters = {},
-                      const QString& workingDirectory = {});
-
-// Splits a command line like a shell and runs it detached.
-bool WinExec(const QString& commandLine);
 
 // Runs a command line chosen by the user for files: "%f" stands for the files (each its
 // own argument); without it the files are appended.

@@ -139,10 +139,10 @@ private slots:
                  QStringList({"&Cut", "&Copy", "&Paste", "-", "&Select All", "&Deselect All",
                               "&Invert Selection", "-", "&Go To Folder"}));
         // Commands still to come are listed but stay disabled, whatever the windows ask.
-        auto* folder = main->findChild<QAction*>("Encrypt1");
-        QVERIFY(folder && !folder->isEnabled());
-        folder->setEnabled(true);
-        QVERIFY(!folder->isEnabled());
+        auto* pending = main->findChild<QAction*>("actConvert");
+        QVERIFY(pending && !pending->isEnabled());
+        pending->setEnabled(true);
+        QVERIFY(!pending->isEnabled());
         QVERIFY(main->findChild<QAction*>("Exit1")->isEnabled());
 
         QStringList toolbar;

@@ -8,6 +8,7 @@
 #include "platform/ProgramStarter.h"
 #include "platform/Registry.h"
 #include "platform/ShellFolder.h"
+#include "platform/StartProgram.h"
 #include "platform/Volumes.h"
 #include "settings/TPFormSettings.h"
 #include "shell/ShellTree.h"
@@ -32,7 +33,7 @@ class TestTools : public QObject
 {
     Q_OBJECT
     QStringList m_messages;
-    QList<ProgramLaunch> m_launches;
+    QList<LaunchRequest> m_launches;
     std::unique_ptr<TestDir> m_bin;
     QByteArray m_path;
 
@@ -81,7 +82,7 @@ private slots:
             return MsgBoxResult::Ok;
         });
         m_launches.clear();
-        SetProgramLauncher([this](const ProgramLaunch& launch) {
+        SetLaunchHook([this](const LaunchRequest& launch) {
             m_launches.append(launch);
             return true;
         });
@@ -94,7 +95,7 @@ private slots:
 
     void cleanup()
     {
-        SetProgramLauncher({});
+        SetLaunchHook({});
         SetVolumeSource({});
         qputenv("PATH", m_path);
     }
@@ -123,7 +124,8 @@ private slots:
         const QString folder = main->Tree1->SelectedPath();
         run(*main, "tool  -v file");
         // Split at the first blank only: the parameters keep the second blank.
-        QCOMPARE(m_launches, (QList<ProgramLaunch>{{tool, {"-v", "file"}, folder, {}}}));
+        QCOMPARE(m_launches,
+                 (QList<LaunchRequest>{{LaunchRequest::Program, tool, {"-v", "file"}, folder}}));
         QCOMPARE(runList(*main), QStringList{"tool  -v file"});
         QCOMPARE(main->cboRun->currentText(), QString("tool  -v file"));
         QVERIFY(m_messages.isEmpty());
@@ -160,7 +162,7 @@ private slots:
         // The box takes the keys and hands them to its line edit.
         QTest::keyClick(main->cboRun, Qt::Key_Return);
         QCOMPARE(m_launches.size(), 1);
-        QCOMPARE(m_launches.first().program, tool);
+        QCOMPARE(m_launches.first().target, tool);
         QCOMPARE(runList(*main), QStringList{"tool"});
     }
 
@@ -183,8 +185,8 @@ private slots:
         const QString folder = main->Tree1->SelectedPath();
         run(*main, command);
         QCOMPARE(m_launches.size(), 1);
-        const ProgramLaunch& launch = m_launches.first();
-        QCOMPARE(launch.program, xterm);
+        const LaunchRequest& launch = m_launches.first();
+        QCOMPARE(launch.target, xterm);
         QCOMPARE(launch.workingDirectory, folder);
         QCOMPARE(launch.arguments.first(), QString("-maximized"));
         QCOMPARE(launch.arguments.last(3), (QStringList{"/bin/bash", "-c", command}));
@@ -275,7 +277,7 @@ private slots:
         QCOMPARE(visible, QStringList{"&3 Editor"});
 
         main->findChild<QAction*>("mnuUserTool3")->trigger();
-        QCOMPARE(m_launches, (QList<ProgramLaunch>{{"/bin/ed", {}, {}, {}}}));
+        QCOMPARE(m_launches, (QList<LaunchRequest>{{LaunchRequest::Program, "/bin/ed", {}, {}}}));
         QVERIFY(m_messages.isEmpty());
 
         settings->SettingByName("UserTool3")
@@ -334,7 +336,7 @@ private slots:
         command->trigger();
         QVERIFY(m_messages.isEmpty());
         QCOMPARE(m_launches.size(), 1);
-        QCOMPARE(m_launches.first().program, path);
+        QCOMPARE(m_launches.first().target, path);
     }
 
     void dosPromptOpensTheShellInTheCurrentFolder()
@@ -344,7 +346,9 @@ private slots:
         auto main = showMain();
         main->Tree1->SetCurrentPath(work.path());
         main->findChild<QAction*>("DOSPrompt1")->trigger();
-        QCOMPARE(m_launches, (QList<ProgramLaunch>{{xterm, {"-e", "/bin/bash"}, work.path(), {}}}));
+        QCOMPARE(m_launches,
+                 (QList<LaunchRequest>{
+                     {LaunchRequest::Program, xterm, {"-e", "/bin/bash"}, work.path()}}));
     }
 
     void clipboardViewerFollowsTheClipboard()

@@ -1,6 +1,7 @@
 #include "TestDir.h"
 #include "TestMain.h"
 #include "platform/ProgramStarter.h"
+#include "platform/StartProgram.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,17 +9,18 @@
 #include <QTest>
 
 // Lets failed comparisons show what was started.
-char* toString(const ProgramLaunch& launch)
+char* toString(const LaunchRequest& launch)
 {
-    return QTest::toString(QStringList{launch.program, launch.arguments.join(QLatin1Char('|')),
-                                       launch.workingDirectory, launch.document}
+    return QTest::toString(QStringList{QString::number(launch.kind), launch.target,
+                                       launch.arguments.join(QLatin1Char('|')),
+                                       launch.workingDirectory}
                                .join(QLatin1String(" ; ")));
 }
 
 class TestProgramStarter : public QObject
 {
     Q_OBJECT
-    QList<ProgramLaunch> m_launches;
+    QList<LaunchRequest> m_launches;
     bool m_launchSucceeds = true;
     std::unique_ptr<TestDir> m_bin;
     QByteArray m_path;
@@ -38,7 +40,7 @@ private slots:
     {
         m_launches.clear();
         m_launchSucceeds = true;
-        SetProgramLauncher([this](const ProgramLaunch& launch) {
+        SetLaunchHook([this](const LaunchRequest& launch) {
             m_launches.append(launch);
             return m_launchSucceeds;
         });
@@ -51,7 +53,7 @@ private slots:
 
     void cleanup()
     {
-        SetProgramLauncher({});
+        SetLaunchHook({});
         qputenv("PATH", m_path);
     }
 
@@ -72,11 +74,11 @@ private slots:
         QVERIFY(ShellExecuteOpen(document));
         // An executable in the working folder runs by its relative name.
         QVERIFY(ShellExecuteOpen(QStringLiteral("./run.sh"), {}, work.path()));
-        QCOMPARE(m_launches, (QList<ProgramLaunch>{
-                                 {tool, {"-x", "a b", "c"}, work.path(), {}},
-                                 {{}, {}, {}, document},
-                                 {{}, {}, {}, document},
-                                 {script, {}, work.path(), {}},
+        QCOMPARE(m_launches, (QList<LaunchRequest>{
+                                 {LaunchRequest::Program, tool, {"-x", "a b", "c"}, work.path()},
+                                 {LaunchRequest::Document, document, {}, {}},
+                                 {LaunchRequest::Document, document, {}, {}},
+                                 {LaunchRequest::Program, script, {}, work.path()},
                              }));
     }
 
@@ -125,7 +127,8 @@ private slots:
         const QString tool = installProgram(QStringLiteral("tool"));
         QCOMPARE(WinExec(commandLine), started);
         if (started)
-            QCOMPARE(m_launches, (QList<ProgramLaunch>{{tool, arguments, {}, {}}}));
+            QCOMPARE(m_launches,
+                     (QList<LaunchRequest>{{LaunchRequest::Program, tool, arguments, {}}}));
         else
             QVERIFY(m_launches.isEmpty());
     }
@@ -181,15 +184,15 @@ private slots:
         QVERIFY(RunInTerminal(QStringLiteral("ls -l"), QStringLiteral("/tmp"), false));
         QVERIFY(OpenTerminal(QStringLiteral("/usr")));
         QCOMPARE(m_launches.size(), 3);
-        const ProgramLaunch maximized = m_launches[0];
-        QCOMPARE(maximized.program, program);
+        const LaunchRequest maximized = m_launches[0];
+        QCOMPARE(maximized.target, program);
         QCOMPARE(maximized.workingDirectory, QString("/tmp"));
         QCOMPARE(maximized.arguments.mid(0, maximize.size()), maximize);
         QCOMPARE(maximized.arguments.mid(maximize.size(), execute.size()), execute);
         QCOMPARE(maximized.arguments.last(3), (QStringList{"/bin/bash", "-c", "ls -l"}));
         QCOMPARE(m_launches[1].arguments, maximized.arguments.mid(maximize.size()));
-        QCOMPARE(m_launches[2],
-                 (ProgramLaunch{program, execute + QStringList{"/bin/bash"}, "/usr", {}}));
+        QCOMPARE(m_launches[2], (LaunchRequest{LaunchRequest::Program, program,
+                                               execute + QStringList{"/bin/bash"}, "/usr"}));
     }
 
     void terminalLinkUsesTheRealProgramsFlags()
@@ -252,13 +255,13 @@ private slots:
         QVERIFY(ShellExecuteOpen(QStringLiteral("prog"), QStringLiteral("-a b"),
                                  QStringLiteral("/tmp")));
         QCOMPARE(m_launches.size(), 1);
-        const ProgramLaunch& launch = m_launches.first();
+        const LaunchRequest& launch = m_launches.first();
         QCOMPARE(launch.workingDirectory, QString("/tmp"));
         if (!inTerminal) {
-            QCOMPARE(launch, (ProgramLaunch{program, {"-a", "b"}, "/tmp", {}}));
+            QCOMPARE(launch, (LaunchRequest{LaunchRequest::Program, program, {"-a", "b"}, "/tmp"}));
             return;
         }
-        QCOMPARE(launch.program, xterm);
+        QCOMPARE(launch.target, xterm);
         QCOMPARE(launch.arguments.mid(0, 3), (QStringList{"-e", "/bin/sh", "-c"}));
         QCOMPARE(launch.arguments.last(4), (QStringList{"sh", program, "-a", "b"}));
     }
@@ -273,12 +276,12 @@ private slots:
         QCOMPARE(CalculatorProgram(), gnome);
         const QString settings = installProgram(QStringLiteral("xfce4-settings-manager"));
         QVERIFY(StartControlPanel());
-        QCOMPARE(m_launches, (QList<ProgramLaunch>{{settings, {}, {}, {}}}));
+        QCOMPARE(m_launches, (QList<LaunchRequest>{{LaunchRequest::Program, settings, {}, {}}}));
     }
 
     void startsForReal()
     {
-        SetProgramLauncher({});
+        SetLaunchHook({});
         TestDir work;
         const QString marker = work.path(QStringLiteral("started"));
         const QString program =

@@ -119,19 +119,6 @@ private slots:
         QCOMPARE(recorder.requests.first().arguments, arguments);
         QVERIFY(!RunCommandWithFiles("   ", {"/x"}));
     }
-
-    void shellExecuteAndWinExec()
-    {
-        Recorder recorder;
-        QVERIFY(ShellExecuteOpen("sh", {"-c", "true"}, "/tmp"));
-        QVERIFY(recorder.requests.first().target.endsWith("/sh"));
-        QCOMPARE(recorder.requests.first().arguments, QStringList({"-c", "true"}));
-        QCOMPARE(recorder.requests.first().workingDirectory, QStringLiteral("/tmp"));
-        QVERIFY(!ShellExecuteOpen("no-such-program-anywhere"));
-        QVERIFY(WinExec("prog \"one arg\" two"));
-        QCOMPARE(recorder.requests.last().target, QStringLiteral("prog"));
-        QCOMPARE(recorder.requests.last().arguments, QStringList({"one arg", "two"}));
-    }
 };
 
 TARNWICK_TEST_MAIN(TestStartProgram)
