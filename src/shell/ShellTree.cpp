@@ -58,6 +58,7 @@ TPTCustomShellTree::TPTCustomShellTree(QWidget* parent)
     m_currentFolder.OnChange = [this](TPTShellLocator&) {
         currentFolderChanged();
     };
+    SetupDragDrop();
     if (m_options & ptstoAutoFill)
         QCoreApplication::postEvent(this, new QEvent(QEvent::Type(PTM_AUTOFILL)));
 }
@@ -80,6 +81,8 @@ void TPTCustomShellTree::SetOptions(TPTShellTreeOptions options)
         else if (m_changeThread)
             m_changeThread->RemoveAllWatches();
     }
+    if (changed & (ptstoOleDrag | ptstoOleDrop))
+        ApplyDragDropOptions();
 }
 
 void TPTCustomShellTree::SetShellList(TPTCustomShellList* list)
