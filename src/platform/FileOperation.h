@@ -82,8 +82,6 @@ public:
     // Does the work; true when every item succeeded (skipped items count as success).
     bool run();
 
-    FileOpKind kind() const { return m_kind; }
-
 private:
     enum class Step { Done, Skipped, Aborted };
     enum class Placement { Fresh, NoReplace, Replace };

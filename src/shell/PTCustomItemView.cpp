@@ -46,3 +46,11 @@ void TPTCustomItemView::paintEvent(QPaintEvent* event)
     QPainter after(viewport());
     RunCustomDraw(cdsPostPaint, {}, option, &after);
 }
+
+void TPTCustomItemView::startDrag(Qt::DropActions supportedActions)
+{
+    if (OnStartDrag)
+        OnStartDrag(supportedActions);
+    else
+        QTreeView::startDrag(supportedActions);
+}

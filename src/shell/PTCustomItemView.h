@@ -24,6 +24,9 @@ public:
     QMenu* PopupMenu() const { return m_popupMenu; }
     void SetPopupMenu(QMenu* menu) { m_popupMenu = menu; }
 
+    // Starts the view's drags instead of the item view's own handling when set.
+    std::function<void(Qt::DropActions)> OnStartDrag;
+
     // The helper of the latest drawing stage.
     TPTCustomDraw* CurrentCustomDraw() const { return m_customDraw.get(); }
 
@@ -43,6 +46,7 @@ protected:
 
     // Runs the pre-paint and post-paint stages around the view's own painting.
     void paintEvent(QPaintEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
     bool m_isTree;

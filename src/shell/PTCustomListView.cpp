@@ -241,5 +241,5 @@ void TPTCustomListView::mouseReleaseEvent(QMouseEvent* event)
 void TPTCustomListView::startDrag(Qt::DropActions supportedActions)
 {
     m_dragStarted = true;
-    QTreeView::startDrag(supportedActions);
+    TPTCustomItemView::startDrag(supportedActions);
 }

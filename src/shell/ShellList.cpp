@@ -60,7 +60,7 @@ QByteArray readDirectoryCols()
 
 TPTCustomShellList::TPTCustomShellList(QWidget* parent)
     : QWidget(parent), m_model(new TPTShellListModel(this)), m_stack(new QStackedLayout(this)),
-      m_details(new TPTShellListView), m_icons(new QListView)
+      m_details(new TPTShellListView), m_icons(new TPTShellIconView)
 {
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_details->setModel(m_model);
@@ -96,6 +96,7 @@ TPTCustomShellList::TPTCustomShellList(QWidget* parent)
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
     }
+    SetupDragDrop();
     connect(m_details->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TPTCustomShellList::selectionChanged);
     connect(m_details->header(), &QHeaderView::sectionClicked, this,
@@ -145,6 +146,8 @@ void TPTCustomShellList::SetOptions(TPTShellListOptions options)
     }
     if (changed & (ptsloHideFoldersWhenLinkedToTree | ptsloShowHidden))
         RefreshList();
+    if (changed & (ptsloOleDrag | ptsloOleDrop))
+        ApplyDragDropOptions();
 }
 
 void TPTCustomShellList::SetFileFilter(const QString& filter)

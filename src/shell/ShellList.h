@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ShellDragDrop.h"
 #include "ShellListData.h"
 #include "ShellListModel.h"
 #include "ShellLocator.h"
@@ -17,6 +18,7 @@
 class QAbstractItemView;
 class QItemSelection;
 class QListView;
+class QMimeData;
 class QStackedLayout;
 class QWheelEvent;
 class ChangeNotifyEvent;
@@ -111,6 +113,10 @@ public:
     void SetSelected(int row, bool selected);
     int FocusedRow() const;
 
+    // The data object of a drag of the selected items with data: the ID-list array, the
+    // URI list and the paths; nullptr when no selected item has data.
+    std::unique_ptr<QMimeData> CreateSelectionData();
+
     ShellFolder* GetShellFolder() const { return m_shellFolder.get(); }
     PCItemIDList FolderIdList() const { return m_folderIdList; }
     TPTShellListModel* Model() const { return m_model; }
@@ -202,10 +208,18 @@ private:
     void runDefaultCommand(const std::vector<PCItemIDList>& items);
     void renameItem(int row, const QString& text);
 
+    // Drag and drop of both views (drags of the selection, drops of files).
+    void SetupDragDrop();
+    void ApplyDragDropOptions();
+    void BeginOleDrag(TShellDragDrop* dragDrop);
+    TShellDropTarget DropTargetAt(QAbstractItemView* view, const QPoint& point, bool fromSelf);
+
     TPTShellListModel* m_model;
     QStackedLayout* m_stack;
     TPTShellListView* m_details;
-    QListView* m_icons;
+    TPTShellIconView* m_icons;
+    TShellDragDrop* m_detailsDrop = nullptr;
+    TShellDragDrop* m_iconsDrop = nullptr;
     TViewStyle m_viewStyle = vsReport;
     bool m_gridLines = false;
 

@@ -62,6 +62,7 @@ TPTCustomShellTree::TPTCustomShellTree(QWidget* parent)
     m_currentFolder.OnChange = [this](TPTShellLocator&) {
         currentFolderChanged();
     };
+    SetupDragDrop();
     if (m_options & ptstoAutoFill)
         QCoreApplication::postEvent(this, new QEvent(QEvent::Type(PTM_AUTOFILL)));
 }
@@ -84,6 +85,8 @@ void TPTCustomShellTree::SetOptions(TPTShellTreeOptions options)
         else if (m_changeThread)
             m_changeThread->RemoveAllWatches();
     }
+    if (changed & (ptstoOleDrag | ptstoOleDrop))
+        ApplyDragDropOptions();
 }
 
 void TPTCustomShellTree::SetShellList(TPTCustomShellList* list)

@@ -13,10 +13,12 @@
 #include <map>
 #include <memory>
 
+class QMimeData;
 class ShellFolder;
 class TChangeHandlerThread;
 class TPTCustomShellCombo;
 class TPTCustomShellList;
+class TShellDragDrop;
 
 // Options of the shell tree (bit n is the n-th name).
 enum TPTShellTreeOption : quint16 {
@@ -77,6 +79,9 @@ public:
     // Expands a node, enumerating its children first when needed.
     void ExpandNode(const QModelIndex& node);
     TPTShellTreeModel* Model() const { return m_model; }
+    // The data object of a drag of one node; nullptr for the root, nodes without data and
+    // nodes outside the file system.
+    std::unique_ptr<QMimeData> CreateNodeData(const QModelIndex& node);
 
     TPTCustomShellList* ShellList() const { return m_list; }
     void SetShellList(TPTCustomShellList* list);
@@ -138,6 +143,12 @@ private:
     bool handleVerbKey(QKeyEvent* event);
     InvokeCommandInfo commandInfo(bool shift);
     void renameNode(TPTShTreeNode* node, const QString& text);
+    // Drag and drop: drags of a node, drops of files onto the node under the point.
+    void SetupDragDrop();
+    void ApplyDragDropOptions();
+    void BeginOleDrag();
+
+    TShellDragDrop* m_dragDrop = nullptr;
 
     TPTShellTreeModel* m_model;
     TPTShellLocator m_baseFolder;

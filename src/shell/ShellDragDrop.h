@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QListView>
+#include <QModelIndex>
+#include <QPointer>
+
+#include <functional>
+
+class QAbstractItemView;
+class QDropEvent;
+class QMimeData;
+class QRubberBand;
+
+// The icon views of the shell list: a QListView whose drags the list starts itself.
+class TPTShellIconView : public QListView
+{
+    Q_OBJECT
+public:
+    using QListView::QListView;
+    std::function<void(Qt::DropActions)> OnStartDrag;
+
+protected:
+    void startDrag(Qt::DropActions supportedActions) override;
+};
+
+// Where the point of a drag is in one view: the folder a drop there goes into (empty: none)
+// and the entry to highlight.
+struct TShellDropTarget
+{
+    QByteArray folder;
+    QModelIndex highlight;
+};
+
+// One step of automatic scrolling while dragging: -1, 0 or 1 each way when the point is
+// within 26 pixels of the left or right edge or 20 pixels of the top or bottom.
+QPoint DragScrollStep(const QRect& viewport, const QPoint& point);
+
+// Drag and drop of files for one view of the shell tree or list: starts drags of its items
+// (data object of the items, effects their folder allows) and accepts drops of files from
+// anywhere, choosing copy, move or link by the keys and volumes, highlighting the target
+// entry and scrolling near the edges. Drops run through the file-operation engine.
+class TShellDragDrop : public QObject
+{
+    Q_OBJECT
+public:
+    // targetAt: the target under a viewport point; fromSelf tells whether the drag came from
+    // this control. afterDrop runs once a drop's operation has ended.
+    using TargetAt = std::function<TShellDropTarget(const QPoint& point, bool fromSelf)>;
+    TShellDragDrop(QAbstractItemView* view, TargetAt targetAt, std::function<void()> afterDrop);
+
+    void setDropEnabled(bool enabled);
+
+    // Runs a drag of the data (owned by the drag); true when it was dropped somewhere.
+    bool startDrag(QMimeData* data, int allowedEffects);
+
+    // At most one scroll step per this many milliseconds.
+    static constexpr int ScrollIntervalMs = 100;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool dragMoved(QDropEvent* event, bool entering);
+    void dropped(QDropEvent* event);
+    void setHighlight(const QModelIndex& index);
+    void autoScroll(const QPoint& point);
+
+    QAbstractItemView* m_view;
+    TargetAt m_targetAt;
+    std::function<void()> m_afterDrop;
+    QRubberBand* m_highlight;
+    QPersistentModelIndex m_highlighted;
+    QElapsedTimer m_lastScroll;
+    bool m_dragging = false;
+};
