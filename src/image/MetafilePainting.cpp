@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr double kMaxGlyphPixels = 32768;
+constexpr double kMaxGlyphPixels = 4096;
 
 } // namespace
 
@@ -80,8 +80,8 @@ double drawMetafileText(QPainter& painter, const MetafileTextStyle& style, const
         return 0;
     const QFontMetricsF metrics(style.font);
     const double width = metrics.horizontalAdvance(text);
-    // Glyphs far larger than any picture show nothing useful, and the font engine takes
-    // minutes over them.
+    // Glyphs of thousands of pixels show nothing useful; the font engine takes minutes over
+    // them, and crashes on tall ones squeezed flat by a lopsided mapping.
     const QTransform& t = painter.worldTransform();
     const double scale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
     if (!(style.font.pixelSize() * scale <= kMaxGlyphPixels))

@@ -288,11 +288,20 @@ private slots:
         QCOMPARE(outside, 0);
     }
 
+    void skipsGlyphsFarLargerThanThePicture_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QSize>("viewport");
+        QTest::newRow("enlarged on both axes") << QSize(1, 1) << QSize(100000, 100000);
+        QTest::newRow("tall and squeezed flat") << QSize(1000, 1) << QSize(1, 1300);
+    }
     void skipsGlyphsFarLargerThanThePicture()
     {
+        QFETCH(QSize, window);
+        QFETCH(QSize, viewport);
         EmfBuilder b;
-        b.record(SetMapMode, {8}).record(SetWindowExtEx, {1, 1});
-        b.record(SetViewportExtEx, {100000, 100000});
+        b.record(SetMapMode, {8}).record(SetWindowExtEx, {window.width(), window.height()});
+        b.record(SetViewportExtEx, {viewport.width(), viewport.height()});
         b.record(CreateFont, {1, -24, 0, 0, 0, 400, 0, 0});
         b.record(SelectObject, {1});
         QByteArray text;
