@@ -4,6 +4,12 @@
 #include <QGuiApplication>
 #include <cmath>
 
+namespace {
+
+constexpr double kMaxGlyphPixels = 4096;
+
+} // namespace
+
 QPen metafilePen(quint32 style, double width, const QColor& color)
 {
     static const Qt::PenStyle styles[] = {Qt::SolidLine,   Qt::DashLine,       Qt::DotLine,
@@ -72,10 +78,16 @@ double drawMetafileText(QPainter& painter, const MetafileTextStyle& style, const
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || text.isEmpty())
         return 0;
-    painter.save();
-    painter.setFont(style.font);
     const QFontMetricsF metrics(style.font);
     const double width = metrics.horizontalAdvance(text);
+    // Glyphs of thousands of pixels show nothing useful; the font engine takes minutes over
+    // them, and crashes on tall ones squeezed flat by a lopsided mapping.
+    const QTransform& t = painter.worldTransform();
+    const double scale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+    if (!(style.font.pixelSize() * scale <= kMaxGlyphPixels))
+        return width;
+    painter.save();
+    painter.setFont(style.font);
     painter.translate(origin);
     painter.rotate(-style.escapement / 10.0);
     double x = 0, y = metrics.ascent();

@@ -288,6 +288,33 @@ private slots:
         QCOMPARE(outside, 0);
     }
 
+    void skipsGlyphsFarLargerThanThePicture_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QSize>("viewport");
+        QTest::newRow("enlarged on both axes") << QSize(1, 1) << QSize(100000, 100000);
+        QTest::newRow("tall and squeezed flat") << QSize(1000, 1) << QSize(1, 1300);
+    }
+    void skipsGlyphsFarLargerThanThePicture()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QSize, viewport);
+        EmfBuilder b;
+        b.record(SetMapMode, {8}).record(SetWindowExtEx, {window.width(), window.height()});
+        b.record(SetViewportExtEx, {viewport.width(), viewport.height()});
+        b.record(CreateFont, {1, -24, 0, 0, 0, 400, 0, 0});
+        b.record(SelectObject, {1});
+        QByteArray text;
+        for (QChar c : QStringLiteral("W"))
+            EmfBuilder::append16(text, c.unicode());
+        b.record(ExtTextOutW, {0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 76, 0, 0, 0, 0, 0, 0}, text);
+        const QImage image = play(b.build(QRect(0, 0, 49, 49), frame(50, 50)));
+        QCOMPARE(image.size(), QSize(50, 50));
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                QCOMPARE(image.pixel(x, y), qRgb(255, 255, 255));
+    }
+
     void loadsByExtension()
     {
         QCOMPARE(formatForPath("/tmp/drawing.EMF"), ImageFormat::Emf);
