@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 #include "app/Splash.h"
 #include "app/TarnwickApplication.h"
+#include "platform/FileVerbs.h"
 #include "platform/FontWarmUp.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
@@ -13,6 +14,9 @@ int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& wh
     FontWarmUp fonts;
     TarnwickApplication app(argc, argv);
     fonts.applicationReady();
+
+    // The context menus' clipboard, trash, link and copy verbs run in the file-operation engine.
+    platform::InstallFileVerbs();
 
     // A damaged settings file has been set aside by the time this runs; say so.
     RegistryStore::setProblemHandler([](const QString& problem) {

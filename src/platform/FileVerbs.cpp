@@ -2,6 +2,7 @@
 
 #include "ClipboardFormats.h"
 #include "FileOperationDialog.h"
+#include "FileVerbHandler.h"
 #include "IdListArrayBlock.h"
 #include "MsgBox.h"
 #include "ShellFolder.h"
@@ -96,4 +97,43 @@ void platform::TrashItems(const QStringList& paths, bool permanently, QWidget* p
 void platform::LinkItems(const QStringList& paths, QWidget* parent)
 {
     FileOperationRunner(parent).run(FileOpKind::Link, nativePaths(paths), {}, "Link to ");
+}
+
+void platform::CopyItems(const QStringList& paths, const QString& folder, QWidget* parent)
+{
+    FileOperationRunner(parent).run(FileOpKind::Copy, nativePaths(paths),
+                                    QFile::encodeName(folder));
+}
+
+namespace {
+class EngineFileVerbs : public FileVerbHandler
+{
+public:
+    void CopyToClipboard(const QStringList& paths, bool cut) override
+    {
+        platform::CopyToClipboard(paths, cut);
+    }
+    bool ClipboardHasFiles() override { return platform::ClipboardHasFiles(); }
+    void PasteFromClipboard(const QString& folder, QWidget* parent) override
+    {
+        platform::PasteFromClipboard(folder, parent);
+    }
+    void TrashItems(const QStringList& paths, bool permanently, QWidget* parent) override
+    {
+        platform::TrashItems(paths, permanently, parent);
+    }
+    void LinkItems(const QStringList& paths, QWidget* parent) override
+    {
+        platform::LinkItems(paths, parent);
+    }
+    void CopyItems(const QStringList& paths, const QString& folder, QWidget* parent) override
+    {
+        platform::CopyItems(paths, folder, parent);
+    }
+};
+} // namespace
+
+void platform::InstallFileVerbs()
+{
+    SetFileVerbHandler(std::make_shared<EngineFileVerbs>());
 }

@@ -18,4 +18,8 @@ void PasteFromClipboard(const QString& folder, QWidget* parent);
 void TrashItems(const QStringList& paths, bool permanently, QWidget* parent);
 // "link": a symbolic link "Link to <name>" next to each item.
 void LinkItems(const QStringList& paths, QWidget* parent);
+// Copies of the items go into a folder (a Send To folder receiving them).
+void CopyItems(const QStringList& paths, const QString& folder, QWidget* parent);
+// Makes these the file verbs of the context menus.
+void InstallFileVerbs();
 } // namespace platform

@@ -2,6 +2,7 @@
 #include "TestMain.h"
 #include "platform/ClipboardFormats.h"
 #include "platform/FileOperationDialog.h"
+#include "platform/FileVerbHandler.h"
 #include "platform/FileVerbs.h"
 #include "platform/MsgBox.h"
 
@@ -195,6 +196,22 @@ private slots:
         const QString trash =
             QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
         QCOMPARE(contents(trash + "/files/doc.txt"), QByteArray("d"));
+    }
+
+    // The context menus reach the engine through the installed handler; a Send To folder
+    // receives copies and the items stay where they were.
+    void installedHandlerRunsTheEngine()
+    {
+        TestDir dir;
+        dir.createFile("doc.txt", "d");
+        dir.createDir("target");
+        platform::InstallFileVerbs();
+        GetFileVerbHandler()->CopyItems({dir.path("doc.txt")}, dir.path("target"), nullptr);
+        GetFileVerbHandler()->LinkItems({dir.path("doc.txt")}, nullptr);
+        SetFileVerbHandler({});
+        QCOMPARE(contents(dir.path("target/doc.txt")), QByteArray("d"));
+        QCOMPARE(contents(dir.path("doc.txt")), QByteArray("d"));
+        QCOMPARE(QFileInfo(dir.path("Link to doc.txt")).symLinkTarget(), dir.path("doc.txt"));
     }
 
     void progressWindowShowsTheNumbers()
