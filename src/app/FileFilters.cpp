@@ -50,17 +50,7 @@ TfrmFileFilters::TfrmFileFilters(TfrmMain* main)
     Label2 = wrappedLabel(QStringLiteral(
         "To enter mutliple file specs,separate with semicolons (example: *.exe;*.dll)."));
     Label3 = wrappedLabel(QStringLiteral("To include all files, leave both blank."));
-    cmdOK = new QPushButton(QStringLiteral("OK"));
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"));
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setAutoDefault(false);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    QHBoxLayout* buttons = okCancelRow(cmdOK, cmdCancel);
     auto* layout = new QVBoxLayout(this);
     for (QWidget* control : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(cboFilter),
                              static_cast<QWidget*>(Label4), static_cast<QWidget*>(cboExclude),

@@ -1,3 +1,4 @@
+#include "ShownMainWindow.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
 #include "app/MainForm.h"
@@ -60,12 +61,7 @@ class TestFileCommands : public QObject
 
     std::unique_ptr<TfrmMain> showMainAt(const QString& path)
     {
-        auto main = std::make_unique<TfrmMain>();
-        main->createDialogs();
-        QSignalSpy shown(main.get(), &TfrmMain::formShown);
-        main->show();
-        if (shown.isEmpty())
-            shown.wait(2000);
+        auto main = showMainWindow();
         main->Tree1->SetCurrentPath(path);
         return main;
     }

@@ -1,3 +1,4 @@
+#include "ShownMainWindow.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
 #include "app/MainForm.h"
@@ -42,17 +43,6 @@ QStringList captions(const QMenu* menu)
 class TestMainCommands : public QObject
 {
     Q_OBJECT
-
-    std::unique_ptr<TfrmMain> showMain()
-    {
-        auto main = std::make_unique<TfrmMain>();
-        main->createDialogs();
-        QSignalSpy shown(main.get(), &TfrmMain::formShown);
-        main->show();
-        if (shown.isEmpty())
-            shown.wait(2000);
-        return main;
-    }
 
     // Opens a folder in the active window's tree as a click would, recorded in its history.
     static void open(TfrmMain& main, const QString& path)
@@ -111,7 +101,7 @@ private slots:
         QFETCH(QString, hint);
         QFETCH(QKeySequence, shortcut);
         QFETCH(bool, enabled);
-        auto main = showMain();
+        auto main = showMainWindow();
         QCOMPARE(main->ActionList1.size(), 26);
         auto* action = main->findChild<QAction*>(name);
         QVERIFY(action);
@@ -124,7 +114,7 @@ private slots:
 
     void menusAndToolbarInOrder()
     {
-        auto main = showMain();
+        auto main = showMainWindow();
         QStringList titles;
         for (const QAction* menu : main->menuBar()->actions())
             titles << menu->text();
@@ -163,7 +153,7 @@ private slots:
 
     void viewStyleFollowsTheActiveWindow()
     {
-        auto main = showMain();
+        auto main = showMainWindow();
         main->actNewWindow->trigger();
         const QList<QMdiSubWindow*> windows =
             main->mdiArea()->subWindowList(QMdiArea::CreationOrder);
@@ -193,7 +183,7 @@ private slots:
         QFETCH(QStringList, order);
         TestDir dir;
         dir.createFiles({"c", "b.doc", "a.txt"});
-        auto main = showMain();
+        auto main = showMainWindow();
         open(*main, dir.path());
         main->findChild<QAction*>("ByExtension1")->trigger();
         main->findChild<QAction*>(item)->trigger();
@@ -204,7 +194,7 @@ private slots:
     {
         TestDir dir;
         dir.createFiles({"old"});
-        auto main = showMain();
+        auto main = showMainWindow();
         main->actNewWindow->trigger();
         main->actNewWindow->trigger();
         for (TfrmChild* child : main->explorerWindows())
@@ -226,7 +216,7 @@ private slots:
         TestDir dir;
         dir.createDir("a/b/c");
         dir.createDir("d");
-        auto main = showMain();
+        auto main = showMainWindow();
         open(*main, dir.path());
         main->actExpandFolder->trigger();
         open(*main, dir.path("a/b/c"));
@@ -256,7 +246,7 @@ private slots:
         TestDir dir;
         for (int i = 0; i < 60; ++i)
             dir.createDir(QString("f%1/inner").arg(i, 2, 10, QChar('0')));
-        auto main = showMain();
+        auto main = showMainWindow();
         open(*main, dir.path());
         if (escape)
             QTimer::singleShot(0, main.get(),
@@ -279,7 +269,7 @@ private slots:
 
     void expandDriveStartsAtTheRoot()
     {
-        auto main = showMain();
+        auto main = showMainWindow();
         // Escape arrives while the drive is being expanded.
         QTimer::singleShot(0, main.get(),
                            [&main] { QTest::keyClick(main->Tree1, Qt::Key_Escape); });
@@ -297,7 +287,7 @@ private slots:
         dir.createDir("a");
         dir.createDir("b");
         dir.createDir("c");
-        auto main = showMain();
+        auto main = showMainWindow();
         // A new window's first folder is its first entry.
         QCOMPARE(main->lstHistory->entries(), QStringList({"/"}));
         QVERIFY(!main->actBack->isEnabled());
@@ -331,7 +321,7 @@ private slots:
         dir.createDir("a");
         dir.createDir("b");
         dir.createDir("c");
-        auto main = showMain();
+        auto main = showMainWindow();
         const int start = main->lstHistory->count();
         open(*main, dir.path());
         open(*main, dir.path("a"));

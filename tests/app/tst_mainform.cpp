@@ -1,3 +1,4 @@
+#include "ShownMainWindow.h"
 #include "TestEnvironment.h"
 #include "app/About.h"
 #include "app/FileFilters.h"
@@ -50,17 +51,6 @@ class TestMainForm : public QObject
     Q_OBJECT
     QStringList m_messages;
 
-    std::unique_ptr<TfrmMain> showMain()
-    {
-        auto main = std::make_unique<TfrmMain>();
-        main->createDialogs();
-        QSignalSpy shown(main.get(), &TfrmMain::formShown);
-        main->show();
-        if (shown.isEmpty())
-            shown.wait(2000);
-        return main;
-    }
-
 private slots:
     void init()
     {
@@ -74,7 +64,7 @@ private slots:
 
     void firstStartOpensOneMaximizedWindow()
     {
-        auto main = showMain();
+        auto main = showMainWindow();
         // A maximized child adds its caption in brackets, as MDI frames do.
         QCOMPARE(main->windowTitle(), QString("Tarnwick - [/]"));
         QCOMPARE(main->ExplorerCount(), 1);
@@ -86,7 +76,7 @@ private slots:
 
     void dialogsAreCreatedOnceInOrder()
     {
-        auto main = showMain();
+        auto main = showMainWindow();
         QStringList names;
         for (QObject* child : main->children())
             if (auto* dialog = qobject_cast<QDialog*>(child))
@@ -101,7 +91,7 @@ private slots:
 
     void newWindowStopsAtFourAndReturnsWhenOneCloses()
     {
-        auto main = showMain();
+        auto main = showMainWindow();
         for (int i = 0; i < 4; ++i)
             main->actNewWindow->trigger(); // the last is refused
         QCOMPARE(main->ExplorerCount(), 4);
@@ -125,7 +115,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QChar, recorded);
         QFETCH(bool, rows);
-        auto main = showMain();
+        auto main = showMainWindow();
         main->actNewWindow->trigger();
         main->findChild<QAction*>(action)->trigger();
         QCOMPARE(main->lastArrangement(), recorded);
@@ -163,7 +153,7 @@ private slots:
         QFETCH(QString, format);
         QFETCH(QByteArray, data);
         QFETCH(bool, enabled);
-        auto main = showMain();
+        auto main = showMainWindow();
         auto* mime = new QMimeData;
         mime->setData(format, data);
         QGuiApplication::clipboard()->setMimeData(mime);
@@ -173,7 +163,7 @@ private slots:
 
     void errorFilter()
     {
-        auto main = showMain();
+        auto main = showMainWindow();
         Thrower thrower;
         auto deliver = [&](std::function<void()> toThrow) {
             thrower.toThrow = std::move(toThrow);
@@ -192,7 +182,7 @@ private slots:
     {
         QRect normal;
         {
-            auto main = showMain();
+            auto main = showMainWindow();
             main->showNormal();
             main->setGeometry(40, 50, 640, 420);
             QCoreApplication::processEvents();
@@ -207,7 +197,7 @@ private slots:
         QVERIFY(hive.contains("[Software\\Tarnwick\\frmMain\\frmMain\\Font]"));
         QVERIFY(hive.contains("\"State\"=dword:00000002"));
 
-        auto main = showMain();
+        auto main = showMainWindow();
         QVERIFY(main->isMaximized());
         main->showNormal();
         QCoreApplication::processEvents();
@@ -218,7 +208,7 @@ private slots:
     void terminationSignalClosesAndSaves()
     {
         TerminationSignals termination;
-        auto main = showMain();
+        auto main = showMainWindow();
         connect(&termination, &TerminationSignals::terminationRequested, main.get(),
                 &QWidget::close);
         ::raise(SIGTERM);

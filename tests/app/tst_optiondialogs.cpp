@@ -1,3 +1,4 @@
+#include "ShownMainWindow.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
 #include "TestMain.h"
@@ -118,21 +119,10 @@ class TestOptionDialogs : public QObject
     QStringList m_messages;
     std::unique_ptr<TestDir> m_dir;
 
-    std::unique_ptr<TfrmMain> showMain()
-    {
-        auto main = std::make_unique<TfrmMain>();
-        main->createDialogs();
-        QSignalSpy shown(main.get(), &TfrmMain::formShown);
-        main->show();
-        if (shown.isEmpty())
-            shown.wait(2000);
-        return main;
-    }
-
     // Two explorer windows on the test folder.
     std::unique_ptr<TfrmMain> showTwoWindows()
     {
-        auto main = showMain();
+        auto main = showMainWindow();
         main->actNewWindow->trigger();
         for (TfrmChild* child : main->explorerWindows())
             child->Tree1->SetCurrentPath(m_dir->path());
@@ -158,7 +148,7 @@ private slots:
 
     void optionsFirstShowing()
     {
-        auto main = showMain();
+        auto main = showMainWindow();
         TfrmOptions* options = main->frmOptions;
         QCOMPARE(options->windowTitle(), QString("Options"));
         whenShown(options, [&] {
@@ -195,7 +185,7 @@ private slots:
     {
         QFETCH(int, typed);
         QFETCH(int, shown);
-        auto main = showMain();
+        auto main = showMainWindow();
         main->settings()->SettingByName("MaxPreviewSize").setAsInteger(typed);
         TfrmOptions* options = main->frmOptions;
         whenShown(options, [&] {
@@ -256,7 +246,7 @@ private slots:
     void listingFontIsKeptForTheNextStart()
     {
         {
-            auto main = showMain();
+            auto main = showMainWindow();
             TfrmOptions* options = main->frmOptions;
             whenShown(options, [&] {
                 chooseFont(options, chosenFont(10, true, false));
@@ -266,7 +256,7 @@ private slots:
             main->Options1Click();
         }
         RegistryStore::resetShared();
-        auto main = showMain();
+        auto main = showMainWindow();
         QCOMPARE(main->activeChild->Tree1->font().family(), otherFamily());
         QCOMPARE(main->activeChild->List1->font().pointSize(), 10);
         QVERIFY(main->activeChild->Combo1->font().bold());
@@ -274,7 +264,7 @@ private slots:
 
     void previewFontChangesOnlyTheSettings()
     {
-        auto main = showMain();
+        auto main = showMainWindow();
         const QFont listing = main->activeChild->Tree1->font();
         TfrmOptions* options = main->frmOptions;
         const QFont chosen = chosenFont(12, false, true);
@@ -419,7 +409,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, reached);
         QFETCH(bool, missing);
-        auto main = showMain();
+        auto main = showMainWindow();
         TPTShellTree* tree = main->Tree1;
         tree->SetCurrentPath(m_dir->path());
         TfrmGoToFolder* goTo = main->frmGoToFolder;
@@ -451,7 +441,7 @@ private slots:
 
     void userToolsDialog()
     {
-        auto main = showMain();
+        auto main = showMainWindow();
         TPFormSettings* settings = main->settings();
         const QStringList tools = {"One", "Two", "Three", "Four", "Five"};
         for (int i = 0; i < tools.size(); ++i)
@@ -499,7 +489,7 @@ private slots:
     {
         QFETCH(QString, description);
         QFETCH(QString, command);
-        auto main = showMain();
+        auto main = showMainWindow();
         TfrmUserTools* dialog = main->frmUserTools;
         whenShown(dialog, [&] {
             dialog->Grid1->setItem(1, 0, new QTableWidgetItem(description));
@@ -521,7 +511,7 @@ private slots:
 
     void browseFillsTheCommandOfTheCurrentRow()
     {
-        auto main = showMain();
+        auto main = showMainWindow();
         TfrmUserTools* dialog = main->frmUserTools;
         const QString program = m_dir->path("a.txt");
         whenShown(dialog, [&] {
@@ -545,7 +535,7 @@ private slots:
 
     void cancelledUserToolsAreNotSaved()
     {
-        auto main = showMain();
+        auto main = showMainWindow();
         TfrmUserTools* dialog = main->frmUserTools;
         whenShown(dialog, [&] {
             dialog->Grid1->setItem(0, 0, new QTableWidgetItem("Editor"));

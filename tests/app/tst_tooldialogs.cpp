@@ -1,3 +1,4 @@
+#include "ShownMainWindow.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
 #include "TestMain.h"
@@ -68,17 +69,6 @@ class TestToolDialogs : public QObject
 
     QStringList m_messages;
     int m_answer = MsgBoxResult::Ok;
-
-    std::unique_ptr<TfrmMain> showMain()
-    {
-        auto main = std::make_unique<TfrmMain>();
-        main->createDialogs();
-        QSignalSpy shown(main.get(), &TfrmMain::formShown);
-        main->show();
-        if (shown.isEmpty())
-            shown.wait(2000);
-        return main;
-    }
 
     // Opens a folder in the active explorer window and selects the named items.
     static void select(TfrmMain& main, const QString& folder, const QStringList& names)
@@ -461,7 +451,7 @@ private slots:
         dir.createFile("victim.txt", "secret");
         dir.createFile("other.txt", "stays");
         dir.createDir("folder");
-        auto main = showMain();
+        auto main = showMainWindow();
         select(*main, dir.path(), {"victim.txt", "folder"});
         m_answer = answer;
         main->findChild<QAction*>("Destroy1")->trigger();
@@ -478,7 +468,7 @@ private slots:
         TestDir dir;
         const QString locked = dir.createFile("locked.txt", "secret");
         QFile::setPermissions(locked, QFile::ReadOwner);
-        auto main = showMain();
+        auto main = showMainWindow();
         select(*main, dir.path(), {"locked.txt"});
         m_answer = MsgBoxResult::Yes;
         main->findChild<QAction*>("Destroy1")->trigger();
@@ -496,7 +486,7 @@ private slots:
     void virtualFolderOpensNoTool()
     {
         QFETCH(QString, item);
-        auto main = showMain();
+        auto main = showMainWindow();
         // A virtual folder below the tree's first node, such as Computer.
         const QModelIndex root = main->Tree1->RootNode();
         main->Tree1->ExpandNode(root);
@@ -529,7 +519,7 @@ private slots:
         TestDir dir;
         dir.createFiles({"b.txt", "a.txt", "c.txt"});
         dir.createDir("folder");
-        auto main = showMain();
+        auto main = showMainWindow();
         select(*main, dir.path(), {"c.txt", "a.txt", "folder"});
         QStringList seen;
         QTimer::singleShot(0, main.get(), [&] {

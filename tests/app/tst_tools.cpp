@@ -1,3 +1,4 @@
+#include "ShownMainWindow.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
 #include "TestMain.h"
@@ -36,17 +37,6 @@ class TestTools : public QObject
     QList<LaunchRequest> m_launches;
     std::unique_ptr<TestDir> m_bin;
     QByteArray m_path;
-
-    std::unique_ptr<TfrmMain> showMain()
-    {
-        auto main = std::make_unique<TfrmMain>();
-        main->createDialogs();
-        QSignalSpy shown(main.get(), &TfrmMain::formShown);
-        main->show();
-        if (shown.isEmpty())
-            shown.wait(2000);
-        return main;
-    }
 
     QString installProgram(const QString& name)
     {
@@ -102,7 +92,7 @@ private slots:
 
     void runBoxLayout()
     {
-        auto main = showMain();
+        auto main = showMainWindow();
         QStringList layout;
         for (QAction* item : main->ToolBar2->actions()) {
             QWidget* widget = main->ToolBar2->widgetForAction(item);
@@ -120,7 +110,7 @@ private slots:
     void runBoxStartsTheProgramWithItsParameters()
     {
         const QString tool = installProgram("tool");
-        auto main = showMain();
+        auto main = showMainWindow();
         const QString folder = main->Tree1->SelectedPath();
         run(*main, "tool  -v file");
         // Split at the first blank only: the parameters keep the second blank.
@@ -148,7 +138,7 @@ private slots:
         QFETCH(QStringList, list);
         installProgram("a");
         installProgram("b");
-        auto main = showMain();
+        auto main = showMainWindow();
         for (const QString& command : commands)
             run(*main, command);
         QCOMPARE(runList(*main), list);
@@ -157,7 +147,7 @@ private slots:
     void enterInTheRunBoxRuns()
     {
         const QString tool = installProgram("tool");
-        auto main = showMain();
+        auto main = showMainWindow();
         main->cboRun->setEditText("tool");
         // The box takes the keys and hands them to its line edit.
         QTest::keyClick(main->cboRun, Qt::Key_Return);
@@ -181,7 +171,7 @@ private slots:
         QFETCH(QString, command);
         const QString xterm = installProgram("xterm");
         installProgram("tool");
-        auto main = showMain();
+        auto main = showMainWindow();
         const QString folder = main->Tree1->SelectedPath();
         run(*main, command);
         QCOMPARE(m_launches.size(), 1);
@@ -195,7 +185,7 @@ private slots:
 
     void commandThatCannotRun()
     {
-        auto main = showMain();
+        auto main = showMainWindow();
         run(*main, "nothing-to-run here");
         QCOMPARE(m_messages, QStringList{"Error: Unable to run command"});
         QVERIFY(m_launches.isEmpty());
@@ -206,7 +196,7 @@ private slots:
     void shellFallbackNeedsARealFolder()
     {
         installProgram("xterm");
-        auto main = showMain();
+        auto main = showMainWindow();
         // Computer is no file-system folder: the shell has nowhere to run.
         PItemIDList computer = nullptr;
         QVERIFY(SUCCEEDED(SHGetSpecialFolderLocation(17, computer)));
@@ -230,7 +220,7 @@ private slots:
                                  {"/mnt/share", "srv:/x", "nfs", {}, DriveType::Remote},
                                  {"/run/shm", "tmpfs", "tmpfs", {}, DriveType::RamDisk}};
         });
-        auto main = showMain();
+        auto main = showMainWindow();
         QStringList captions;
         for (QToolButton* button : main->driveButtons)
             captions << button->text();
@@ -261,7 +251,7 @@ private slots:
 
     void userToolsMenu()
     {
-        auto main = showMain();
+        auto main = showMainWindow();
         TPFormSettings* settings = main->settings();
         settings->SettingByName("UserTool3").setAsString(UserToolText::join("Editor", "/bin/ed"));
         settings->SettingByName("UserTool5").setAsString(QString());
@@ -292,13 +282,13 @@ private slots:
     void userToolsAreBuiltAtStart()
     {
         {
-            auto first = showMain();
+            auto first = showMainWindow();
             first->settings()
                 ->SettingByName("UserTool1")
                 .setAsString(UserToolText::join("Shell", "/bin/sh"));
         }
         RegistryStore::resetShared();
-        auto main = showMain();
+        auto main = showMainWindow();
         auto* item = main->findChild<QAction*>("mnuUserTool1");
         QVERIFY(item->isVisible());
         QCOMPARE(item->text(), QString("&1 Shell"));
@@ -325,7 +315,7 @@ private slots:
         QFETCH(QString, item);
         QFETCH(QString, program);
         QFETCH(QString, failure);
-        auto main = showMain();
+        auto main = showMainWindow();
         QAction* command = main->findChild<QAction*>(item);
         QVERIFY(command->isEnabled());
         command->trigger();
@@ -343,7 +333,7 @@ private slots:
     {
         const QString xterm = installProgram("xterm");
         TestDir work;
-        auto main = showMain();
+        auto main = showMainWindow();
         main->Tree1->SetCurrentPath(work.path());
         main->findChild<QAction*>("DOSPrompt1")->trigger();
         QCOMPARE(m_launches,
@@ -353,7 +343,7 @@ private slots:
 
     void clipboardViewerFollowsTheClipboard()
     {
-        auto main = showMain();
+        auto main = showMainWindow();
         QGuiApplication::clipboard()->setText("hello there");
         main->findChild<QAction*>("ClipboardViewer1")->trigger();
         auto* viewer = main->findChild<TClipboardViewer*>();

@@ -1,3 +1,4 @@
+#include "ShownMainWindow.h"
 #include "TestEnvironment.h"
 #include "app/MainForm.h"
 #include "app/TarnwickApplication.h"
@@ -41,17 +42,6 @@ class TestWindowSet : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TfrmMain> showMain()
-    {
-        auto main = std::make_unique<TfrmMain>();
-        main->createDialogs();
-        QSignalSpy shown(main.get(), &TfrmMain::formShown);
-        main->show();
-        if (shown.isEmpty())
-            shown.wait(2000);
-        return main;
-    }
-
     static QList<WindowShape> shapes(TfrmMain& main)
     {
         QList<WindowShape> result;
@@ -90,7 +80,7 @@ private slots:
     {
         QList<WindowShape> before;
         {
-            auto main = showMain();
+            auto main = showMainWindow();
             main->actNewWindow->trigger();
             main->actNewWindow->trigger();
             const QList<QMdiSubWindow*> windows =
@@ -110,7 +100,7 @@ private slots:
                       {QRect(40, 30, 320, 240), false, false, TPTCustomShellList::vsList},
                       {QRect(60, 70, 350, 210), true, false, TPTCustomShellList::vsReport}};
         }
-        auto main = showMain();
+        auto main = showMainWindow();
         QCOMPARE(main->ExplorerCount(), 3);
         for (TfrmChild* child : main->explorerWindows())
             QCOMPARE(child->Tree1->SelectedPath(), QString("/"));
@@ -122,7 +112,7 @@ private slots:
     {
         QRect normal;
         {
-            auto main = showMain();
+            auto main = showMainWindow();
             main->actNewWindow->trigger();
             auto* window = main->mdiArea()->subWindowList(QMdiArea::CreationOrder).first();
             window->setGeometry(15, 25, 330, 220);
@@ -130,7 +120,7 @@ private slots:
             QCoreApplication::processEvents();
             main->close();
         }
-        auto main = showMain();
+        auto main = showMainWindow();
         const QList<WindowShape> restored = shapes(*main);
         QCOMPARE(restored.size(), 2);
         QVERIFY(restored[0].maximized);
@@ -140,12 +130,12 @@ private slots:
     void fourWindowsDisableNewWindow()
     {
         {
-            auto main = showMain();
+            auto main = showMainWindow();
             for (int i = 0; i < 3; ++i)
                 main->actNewWindow->trigger();
             main->close();
         }
-        auto main = showMain();
+        auto main = showMainWindow();
         QCOMPARE(main->ExplorerCount(), 4);
         QVERIFY(!main->actNewWindow->isEnabled());
     }
@@ -163,7 +153,7 @@ private slots:
         QFETCH(int, stored);
         QFETCH(int, restored);
         storeCount(stored);
-        auto main = showMain();
+        auto main = showMainWindow();
         QCOMPARE(main->ExplorerCount(), restored);
         QCOMPARE(main->actNewWindow->isEnabled(), restored < 4);
     }
@@ -171,7 +161,7 @@ private slots:
     void savesCountAndClosedPreview()
     {
         {
-            auto main = showMain();
+            auto main = showMainWindow();
             main->actNewWindow->trigger();
             main->close();
         }
