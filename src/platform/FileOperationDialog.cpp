@@ -134,8 +134,11 @@ ConflictChoice AskFileConflict(const FileConflict& conflict, bool& applyToAll, Q
                          QStringLiteral("Confirm"), MsgBoxFlags::IconQuestion));
     if (parent)
         box->setParent(parent, box->windowFlags());
-    for (QAbstractButton* standard : box->buttons())
+    // The standard buttons make way for the answers; removing does not free them.
+    for (QAbstractButton* standard : box->buttons()) {
         box->removeButton(standard);
+        delete standard;
+    }
     const struct
     {
         const char* caption;

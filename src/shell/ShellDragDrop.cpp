@@ -45,17 +45,17 @@ QPoint DragScrollStep(const QRect& viewport, const QPoint& point)
 TShellDragDrop::TShellDragDrop(QAbstractItemView* view, TargetAt targetAt,
                                std::function<void()> afterDrop)
     : QObject(view), m_view(view), m_targetAt(std::move(targetAt)),
-      m_afterDrop(std::move(afterDrop)),
+      m_afterDrop(std::move(afterDrop)), m_viewport(view->viewport()),
       m_highlight(new QRubberBand(QRubberBand::Rectangle, view->viewport()))
 {
     m_highlight->setObjectName(QStringLiteral("dropHighlight"));
     m_highlight->setAttribute(Qt::WA_TransparentForMouseEvents);
-    view->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 void TShellDragDrop::setDropEnabled(bool enabled)
 {
-    m_view->viewport()->setAcceptDrops(enabled);
+    m_viewport->setAcceptDrops(enabled);
 }
 
 bool TShellDragDrop::startDrag(QMimeData* data, int allowedEffects)
@@ -71,7 +71,9 @@ bool TShellDragDrop::startDrag(QMimeData* data, int allowedEffects)
 
 bool TShellDragDrop::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_view->viewport())
+    // Compared with the viewport remembered at the start: events still reach the filter
+    // while the view is being destroyed.
+    if (watched != m_viewport)
         return false;
     switch (event->type()) {
     case QEvent::DragEnter:

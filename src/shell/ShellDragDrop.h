@@ -69,6 +69,7 @@ private:
     QAbstractItemView* m_view;
     TargetAt m_targetAt;
     std::function<void()> m_afterDrop;
+    QWidget* m_viewport;
     QRubberBand* m_highlight;
     QPersistentModelIndex m_highlighted;
     QElapsedTimer m_lastScroll;

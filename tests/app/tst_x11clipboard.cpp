@@ -62,6 +62,8 @@ public:
         const std::string display = ":" + number;
         ::setenv("DISPLAY", display.c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        // The X11 platform would otherwise reach for the desktop session's bus.
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
         m_running = true;
     }
     ~PrivateXServer()
