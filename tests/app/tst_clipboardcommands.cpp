@@ -1,3 +1,4 @@
+#include "ShownMainWindow.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
 #include "TestMain.h"
@@ -64,12 +65,7 @@ class TestClipboardCommands : public QObject
 
     std::unique_ptr<TfrmMain> showMain(const QString& folder)
     {
-        auto main = std::make_unique<TfrmMain>();
-        main->createDialogs();
-        QSignalSpy shown(main.get(), &TfrmMain::formShown);
-        main->show();
-        if (shown.isEmpty())
-            shown.wait(2000);
+        auto main = showMainWindow();
         main->Tree1->SetCurrentPath(folder);
         return main;
     }

@@ -1,4 +1,5 @@
 // The clipboard as other X11 programs see it, on a private Xvfb server.
+#include "ShownMainWindow.h"
 #include "TestDir.h"
 #include "TestMain.h"
 #include "app/MainForm.h"
@@ -100,12 +101,7 @@ class TestX11Clipboard : public QObject
 
     std::unique_ptr<TfrmMain> showMain(const QString& folder)
     {
-        auto main = std::make_unique<TfrmMain>();
-        main->createDialogs();
-        QSignalSpy shown(main.get(), &TfrmMain::formShown);
-        main->show();
-        if (shown.isEmpty())
-            shown.wait(2000);
+        auto main = showMainWindow();
         main->Tree1->SetCurrentPath(folder);
         return main;
     }
