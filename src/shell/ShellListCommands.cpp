@@ -22,9 +22,6 @@ TPTCustomListView* TPTCustomShellList::DetailsView() const
 
 void TPTCustomShellList::setupCommands()
 {
-    m_model->CanEdit = [this](int row) {
-        return m_model->item(row)->CanRename();
-    };
     m_model->Edited = [this](int row, const QString& text) {
         Guarded([&] { renameItem(row, text); });
     };

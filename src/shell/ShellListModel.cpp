@@ -67,7 +67,9 @@ QVariant TPTShellListModel::data(const QModelIndex& index, int role) const
 Qt::ItemFlags TPTShellListModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags result = QAbstractTableModel::flags(index);
-    if (index.isValid() && index.column() == 0 && CanEdit && CanEdit(index.row()))
+    // Views ask for the flags of every row they touch, so this must not reach the disk; the
+    // list checks whether the item can be renamed before it opens the editor.
+    if (index.isValid() && index.column() == 0 && Edited)
         result |= Qt::ItemIsEditable;
     return result;
 }

@@ -34,8 +34,7 @@ public:
     // An edited name goes to Edited; the rows stay as they are until the list renames.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
-    // Whether a row's name may be edited in place, and where an edited name goes.
-    std::function<bool(int row)> CanEdit;
+    // Where a name edited in place goes.
     std::function<void(int row, const QString& text)> Edited;
 
     void setColumns(std::vector<Column> columns);
