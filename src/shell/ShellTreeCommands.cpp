@@ -35,7 +35,7 @@ void resetDescendants(TPTShTreeNode* node)
 
 void TPTCustomShellTree::setupCommands()
 {
-    m_model->CanEdit = [this](TPTShTreeNode* node) {
+    m_model->CanEdit = [](TPTShTreeNode* node) {
         return node->data && node->data->CanRename();
     };
     m_model->Edited = [this](TPTShTreeNode* node, const QString& text) {
