@@ -35,9 +35,6 @@ void resetDescendants(TPTShTreeNode* node)
 
 void TPTCustomShellTree::setupCommands()
 {
-    m_model->CanEdit = [](TPTShTreeNode* node) {
-        return node->data && node->data->CanRename();
-    };
     m_model->Edited = [this](TPTShTreeNode* node, const QString& text) {
         Guarded([&] { renameNode(node, text); });
     };
@@ -119,7 +116,7 @@ bool TPTCustomShellTree::ShowNodeContextMenu(const QModelIndex& index, QPoint vi
 bool TPTCustomShellTree::EditNode(const QModelIndex& index)
 {
     TPTShTreeNode* node = m_model->nodeOf(index);
-    if (!index.isValid() || !m_model->CanEdit(node))
+    if (!index.isValid() || !node->data || !node->data->CanRename())
         return false;
     m_editing = true;
     edit(index);

@@ -95,7 +95,9 @@ QVariant TPTShellTreeModel::data(const QModelIndex& index, int role) const
 Qt::ItemFlags TPTShellTreeModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags result = QAbstractItemModel::flags(index);
-    if (index.isValid() && CanEdit && CanEdit(nodeOf(index)))
+    // Views ask for the flags at every paint, so this must not ask the folder; the tree
+    // checks whether the node can be renamed before it opens the editor.
+    if (index.isValid() && Edited)
         result |= Qt::ItemIsEditable;
     return result;
 }

@@ -50,8 +50,7 @@ public:
     std::function<void(TPTShTreeNode*)> OnPopulate;
     // Runs for each node about to be deleted (its data is freed right after).
     std::function<void(TPTShTreeNode*)> OnDeleteNode;
-    // Whether a node's name may be edited in place, and where an edited name goes.
-    std::function<bool(TPTShTreeNode*)> CanEdit;
+    // Where a name edited in place goes.
     std::function<void(TPTShTreeNode*, const QString& text)> Edited;
 
     TPTShTreeNode* nodeOf(const QModelIndex& index) const;
