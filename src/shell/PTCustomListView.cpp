@@ -242,4 +242,6 @@ void TPTCustomListView::startDrag(Qt::DropActions supportedActions)
 {
     m_dragStarted = true;
     TPTCustomItemView::startDrag(supportedActions);
+    // The drag has ended: menus of later right clicks show again.
+    m_dragStarted = false;
 }

@@ -1,11 +1,14 @@
 #include "ShellDragDrop.h"
 
+#include "ShellContextMenu.h"
+#include "ShellDropSource.h"
+
 #include "platform/ClipboardFormats.h"
-#include "platform/DropEffects.h"
 
 #include <QAbstractItemView>
 #include <QDrag>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QRubberBand>
 #include <QScrollBar>
@@ -19,9 +22,28 @@ struct DropChoice
 {
     ClipboardFormats::Files files;
     QByteArray folder;
+    int allowed = DropEffect::None;
     int effect = DropEffect::None;
 };
 } // namespace
+
+int AskDropEffect(int allowed, int defaultEffect, QWidget* parent, const QPoint& globalPos)
+{
+    QMenu menu(parent);
+    for (const auto& [effect, text] :
+         {std::pair{DropEffect::Copy, "&Copy Here"}, std::pair{DropEffect::Move, "&Move Here"},
+          std::pair{DropEffect::Link, "&Link Here"}}) {
+        QAction* action = menu.addAction(QLatin1String(text));
+        action->setData(effect);
+        action->setEnabled(allowed & effect);
+        if (effect == defaultEffect)
+            menu.setDefaultAction(action);
+    }
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Cancel"))->setData(DropEffect::None);
+    const int chosen = TrackPopupMenu(menu, globalPos);
+    return chosen & allowed;
+}
 
 void TPTShellIconView::startDrag(Qt::DropActions supportedActions)
 {
@@ -58,12 +80,13 @@ void TShellDragDrop::setDropEnabled(bool enabled)
     m_viewport->setAcceptDrops(enabled);
 }
 
-bool TShellDragDrop::startDrag(QMimeData* data, int allowedEffects)
+bool TShellDragDrop::startDrag(QMimeData* data, int allowedEffects, Qt::MouseButton button)
 {
     auto* drag = new QDrag(m_view);
     drag->setMimeData(data);
     m_dragging = true;
-    const Qt::DropAction action = drag->exec(ToDropActions(allowedEffects));
+    TDropSource_shlvtv source(button);
+    const Qt::DropAction action = source.Exec(*drag, ToDropActions(allowedEffects));
     m_dragging = false;
     drag->deleteLater();
     return action != Qt::IgnoreAction;
@@ -92,7 +115,7 @@ bool TShellDragDrop::eventFilter(QObject* watched, QEvent* event)
 }
 
 namespace {
-DropChoice chooseDrop(QDropEvent* event, const TShellDropTarget& target)
+DropChoice chooseDrop(QDropEvent* event, const TShellDropTarget& target, bool rightButton)
 {
     DropChoice choice;
     if (!ClipboardFormats::readFiles(event->mimeData(), choice.files) || target.folder.isEmpty())
@@ -101,19 +124,28 @@ DropChoice chooseDrop(QDropEvent* event, const TShellDropTarget& target)
     if (choice.files.paths.contains(target.folder))
         return choice;
     choice.folder = target.folder;
-    const int allowed =
-        AllowedEffects(event->mimeData()) & FromDropActions(event->possibleActions());
-    choice.effect = ChooseDropEffect(allowed, event->modifiers(),
-                                     OnSameVolume(choice.files.paths, target.folder));
+    choice.allowed = AllowedEffects(event->mimeData()) & FromDropActions(event->possibleActions()) &
+                     target.effects;
+    // A right-button drop asks; the keys choose only the menu's default.
+    choice.effect =
+        ChooseDropEffect(choice.allowed, rightButton ? Qt::NoModifier : event->modifiers(),
+                         OnSameVolume(choice.files.paths, target.folder));
     return choice;
 }
 } // namespace
 
 bool TShellDragDrop::dragMoved(QDropEvent* event, bool entering)
 {
+    if (entering) {
+        m_enterButtons = event->buttons();
+        // Platforms do not always tell the buttons of a drag; ours says which one drags.
+        if (TDropSource_shlvtv* source = TDropSource_shlvtv::Active())
+            m_enterButtons |= source->Button();
+    }
+    const bool rightButton = m_enterButtons & Qt::RightButton;
     const QPoint point = event->position().toPoint();
-    const TShellDropTarget target = m_targetAt(point, m_dragging);
-    const DropChoice choice = chooseDrop(event, target);
+    const TShellDropTarget target = m_targetAt(point, m_dragging, rightButton);
+    const DropChoice choice = chooseDrop(event, target, rightButton);
     if (choice.files.paths.isEmpty()) {
         event->ignore();
         return true;
@@ -137,17 +169,29 @@ bool TShellDragDrop::dragMoved(QDropEvent* event, bool entering)
 void TShellDragDrop::dropped(QDropEvent* event)
 {
     setHighlight({});
+    const bool rightButton = m_enterButtons & Qt::RightButton;
+    const QPoint point = event->position().toPoint();
     const DropChoice choice =
-        chooseDrop(event, m_targetAt(event->position().toPoint(), m_dragging));
+        chooseDrop(event, m_targetAt(point, m_dragging, rightButton), rightButton);
     if (choice.effect == DropEffect::None) {
         event->ignore();
         return;
     }
-    event->setDropAction(Qt::DropAction(int(ToDropActions(choice.effect))));
+    // A drop whose menu is still to come tells the source "copy" where it can, so that no
+    // source removes its files for a move that the user may yet cancel.
+    const int reported =
+        rightButton && (choice.allowed & DropEffect::Copy) ? DropEffect::Copy : choice.effect;
+    event->setDropAction(Qt::DropAction(int(ToDropActions(reported))));
     event->accept();
+    const QPoint globalPos = m_viewport->mapToGlobal(point);
     // The work runs once the drag has ended, so that the other program is not kept waiting.
-    QTimer::singleShot(0, this, [this, choice] {
-        DropFiles(choice.files.paths, choice.folder, choice.effect, m_view->window());
+    QTimer::singleShot(0, this, [this, choice, rightButton, globalPos] {
+        const int effect =
+            rightButton ? AskDropEffect(choice.allowed, choice.effect, m_view->window(), globalPos)
+                        : choice.effect;
+        if (effect == DropEffect::None)
+            return;
+        DropFiles(choice.files.paths, choice.folder, effect, m_view->window());
         if (m_afterDrop)
             m_afterDrop();
     });

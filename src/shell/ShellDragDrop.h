@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DropEffects.h"
+
 #include <QElapsedTimer>
 #include <QListView>
 #include <QModelIndex>
@@ -24,13 +26,19 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
 };
 
-// Where the point of a drag is in one view: the folder a drop there goes into (empty: none)
-// and the entry to highlight.
+// Where the point of a drag is in one view: the folder a drop there goes into (empty: none),
+// the entry to highlight and the effects a drop there may have.
 struct TShellDropTarget
 {
     QByteArray folder;
     QModelIndex highlight;
+    int effects = DropEffect::All;
 };
+
+// The menu of a drop made with the right button: Copy Here, Move Here, Link Here (those the
+// drop allows enabled, the default one marked) and Cancel. The effect chosen, None for
+// Cancel or no choice.
+int AskDropEffect(int allowed, int defaultEffect, QWidget* parent, const QPoint& globalPos);
 
 // One step of automatic scrolling while dragging: -1, 0 or 1 each way when the point is
 // within 26 pixels of the left or right edge or 20 pixels of the top or bottom.
@@ -45,14 +53,17 @@ class TShellDragDrop : public QObject
     Q_OBJECT
 public:
     // targetAt: the target under a viewport point; fromSelf tells whether the drag came from
-    // this control. afterDrop runs once a drop's operation has ended.
-    using TargetAt = std::function<TShellDropTarget(const QPoint& point, bool fromSelf)>;
+    // this control, rightButton whether the right button drags. afterDrop runs once a drop's
+    // operation has ended.
+    using TargetAt =
+        std::function<TShellDropTarget(const QPoint& point, bool fromSelf, bool rightButton)>;
     TShellDragDrop(QAbstractItemView* view, TargetAt targetAt, std::function<void()> afterDrop);
 
     void setDropEnabled(bool enabled);
 
-    // Runs a drag of the data (owned by the drag); true when it was dropped somewhere.
-    bool startDrag(QMimeData* data, int allowedEffects);
+    // Runs a drag of the data (owned by the drag) with the button that started it; true when
+    // it was dropped somewhere.
+    bool startDrag(QMimeData* data, int allowedEffects, Qt::MouseButton button);
 
     // At most one scroll step per this many milliseconds.
     static constexpr int ScrollIntervalMs = 100;
@@ -74,4 +85,6 @@ private:
     QPersistentModelIndex m_highlighted;
     QElapsedTimer m_lastScroll;
     bool m_dragging = false;
+    // The buttons of the drag that entered last.
+    Qt::MouseButtons m_enterButtons;
 };

@@ -18,7 +18,6 @@
 class QAbstractItemView;
 class QItemSelection;
 class QListView;
-class QMimeData;
 class QStackedLayout;
 class QWheelEvent;
 class ChangeNotifyEvent;
@@ -28,6 +27,7 @@ class TChangeHandlerThread;
 class TPTCustomDraw;
 class TPTCustomListView;
 class TPTShellListView;
+class TRightDragFilter;
 class TPTCustomShellCombo;
 class TPTCustomShellTree;
 class TPTShTreeData;
@@ -112,10 +112,6 @@ public:
     int SelectedCount() const;
     void SetSelected(int row, bool selected);
     int FocusedRow() const;
-
-    // The data object of a drag of the selected items with data: the ID-list array, the
-    // URI list and the paths; nullptr when no selected item has data.
-    std::unique_ptr<QMimeData> CreateSelectionData();
 
     ShellFolder* GetShellFolder() const { return m_shellFolder.get(); }
     PCItemIDList FolderIdList() const { return m_folderIdList; }
@@ -211,8 +207,9 @@ private:
     // Drag and drop of both views (drags of the selection, drops of files).
     void SetupDragDrop();
     void ApplyDragDropOptions();
-    void BeginOleDrag(TShellDragDrop* dragDrop);
-    TShellDropTarget DropTargetAt(QAbstractItemView* view, const QPoint& point, bool fromSelf);
+    void BeginOleDrag(TShellDragDrop* dragDrop, Qt::MouseButton button);
+    TShellDropTarget DropTargetAt(QAbstractItemView* view, const QPoint& point, bool fromSelf,
+                                  bool rightButton);
 
     TPTShellListModel* m_model;
     QStackedLayout* m_stack;
@@ -220,6 +217,8 @@ private:
     TPTShellIconView* m_icons;
     TShellDragDrop* m_detailsDrop = nullptr;
     TShellDragDrop* m_iconsDrop = nullptr;
+    TRightDragFilter* m_detailsRightDrag = nullptr;
+    TRightDragFilter* m_iconsRightDrag = nullptr;
     TViewStyle m_viewStyle = vsReport;
     bool m_gridLines = false;
 

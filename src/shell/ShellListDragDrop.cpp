@@ -3,14 +3,11 @@
 #include "ShellList.h"
 
 #include "PTCustomListView.h"
+#include "RightButtonDrag.h"
+#include "ShellDataObjects.h"
 #include "ShellListView.h"
 
-#include "platform/ClipboardFormats.h"
-#include "platform/DropEffects.h"
-#include "platform/IdListArrayBlock.h"
 #include "platform/ShellFolder.h"
-
-#include <QMimeData>
 
 void TPTCustomShellList::SetupDragDrop()
 {
@@ -21,22 +18,26 @@ void TPTCustomShellList::SetupDragDrop()
     };
     m_detailsDrop = new TShellDragDrop(
         m_details,
-        [this](const QPoint& point, bool fromSelf) {
-            return DropTargetAt(m_details, point, fromSelf);
+        [this](const QPoint& point, bool fromSelf, bool rightButton) {
+            return DropTargetAt(m_details, point, fromSelf, rightButton);
         },
         afterDrop);
     m_iconsDrop = new TShellDragDrop(
         m_icons,
-        [this](const QPoint& point, bool fromSelf) {
-            return DropTargetAt(m_icons, point, fromSelf);
+        [this](const QPoint& point, bool fromSelf, bool rightButton) {
+            return DropTargetAt(m_icons, point, fromSelf, rightButton);
         },
         afterDrop);
     m_details->OnStartDrag = [this](Qt::DropActions) {
-        BeginOleDrag(m_detailsDrop);
+        BeginOleDrag(m_detailsDrop, Qt::LeftButton);
     };
     m_icons->OnStartDrag = [this](Qt::DropActions) {
-        BeginOleDrag(m_iconsDrop);
+        BeginOleDrag(m_iconsDrop, Qt::LeftButton);
     };
+    m_detailsRightDrag = new TRightDragFilter(
+        m_details->viewport(), [this](QPoint) { BeginOleDrag(m_detailsDrop, Qt::RightButton); });
+    m_iconsRightDrag = new TRightDragFilter(
+        m_icons->viewport(), [this](QPoint) { BeginOleDrag(m_iconsDrop, Qt::RightButton); });
     ApplyDragDropOptions();
 }
 
@@ -45,41 +46,25 @@ void TPTCustomShellList::ApplyDragDropOptions()
     for (QAbstractItemView* view :
          {static_cast<QAbstractItemView*>(m_details), static_cast<QAbstractItemView*>(m_icons)})
         view->setDragEnabled(m_options & ptsloOleDrag);
+    m_detailsRightDrag->setEnabled(m_options & ptsloOleDrag);
+    m_iconsRightDrag->setEnabled(m_options & ptsloOleDrag);
     m_detailsDrop->setDropEnabled(m_options & ptsloOleDrop);
     m_iconsDrop->setDropEnabled(m_options & ptsloOleDrop);
 }
 
-std::unique_ptr<QMimeData> TPTCustomShellList::CreateSelectionData()
-{
-    std::vector<PCItemIDList> items;
-    QList<QByteArray> paths;
-    for (int row : SelectedRows()) {
-        TPTShListData* data = m_model->item(row);
-        if (!data)
-            continue;
-        items.push_back(data->RelIdList());
-        paths << NativePathFromIdList(data->AbsIdList());
-    }
-    if (items.empty())
-        return {};
-    auto mime = std::make_unique<QMimeData>();
-    ClipboardFormats::setItemsData(*mime, BuildIdListArray(m_folderIdList, items), paths);
-    return mime;
-}
-
-void TPTCustomShellList::BeginOleDrag(TShellDragDrop* dragDrop)
+void TPTCustomShellList::BeginOleDrag(TShellDragDrop* dragDrop, Qt::MouseButton button)
 {
     // A selection without data starts no drag.
-    std::unique_ptr<QMimeData> mime = CreateSelectionData();
-    if (!mime)
+    std::unique_ptr<TDataObject_shlv> data = TDataObject_shlv::Create(*this);
+    if (!data)
         return;
-    const int allowed = AllowedEffects(mime.get());
-    if (dragDrop->startDrag(mime.release(), allowed))
+    const int allowed = AllowedEffects(data.get());
+    if (dragDrop->startDrag(data.release(), allowed, button))
         FillList();
 }
 
 TShellDropTarget TPTCustomShellList::DropTargetAt(QAbstractItemView* view, const QPoint& point,
-                                                  bool fromSelf)
+                                                  bool fromSelf, bool rightButton)
 {
     const QModelIndex index = view->indexAt(point);
     if (TPTShListData* data = index.isValid() ? m_model->item(index.row()) : nullptr) {
@@ -87,8 +72,14 @@ TShellDropTarget TPTCustomShellList::DropTargetAt(QAbstractItemView* view, const
             return {};
         return {NativePathFromIdList(data->AbsIdList()), index.siblingAtColumn(0)};
     }
-    // Dropping a drag of this list onto its own empty space would change nothing.
-    if (fromSelf || !m_shellFolder)
+    if (!m_shellFolder)
         return {};
+    // Moving items of this list onto its own empty space would change nothing; a right-button
+    // drag may still copy or link them there.
+    if (fromSelf)
+        return rightButton ? TShellDropTarget{m_shellFolder->nativePath(),
+                                              {},
+                                              DropEffect::All & ~DropEffect::Move}
+                           : TShellDropTarget{};
     return {m_shellFolder->nativePath(), {}};
 }

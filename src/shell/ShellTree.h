@@ -13,11 +13,11 @@
 #include <map>
 #include <memory>
 
-class QMimeData;
 class ShellFolder;
 class TChangeHandlerThread;
 class TPTCustomShellCombo;
 class TPTCustomShellList;
+class TRightDragFilter;
 class TShellDragDrop;
 
 // Options of the shell tree (bit n is the n-th name).
@@ -79,9 +79,6 @@ public:
     // Expands a node, enumerating its children first when needed.
     void ExpandNode(const QModelIndex& node);
     TPTShellTreeModel* Model() const { return m_model; }
-    // The data object of a drag of one node; nullptr for the root, nodes without data and
-    // nodes outside the file system.
-    std::unique_ptr<QMimeData> CreateNodeData(const QModelIndex& node);
 
     TPTCustomShellList* ShellList() const { return m_list; }
     void SetShellList(TPTCustomShellList* list);
@@ -146,9 +143,10 @@ private:
     // Drag and drop: drags of a node, drops of files onto the node under the point.
     void SetupDragDrop();
     void ApplyDragDropOptions();
-    void BeginOleDrag();
+    void BeginOleDrag(const QModelIndex& node, Qt::MouseButton button);
 
     TShellDragDrop* m_dragDrop = nullptr;
+    TRightDragFilter* m_rightDrag = nullptr;
 
     TPTShellTreeModel* m_model;
     TPTShellLocator m_baseFolder;

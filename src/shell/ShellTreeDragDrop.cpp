@@ -1,21 +1,18 @@
 // Drag and drop of the shell tree: drags of one node, drops of files onto the node under the
 // point.
+#include "RightButtonDrag.h"
+#include "ShellDataObjects.h"
 #include "ShellDragDrop.h"
 #include "ShellTree.h"
 #include "ShellTreeData.h"
 
-#include "platform/ClipboardFormats.h"
-#include "platform/DropEffects.h"
-#include "platform/IdListArrayBlock.h"
 #include "platform/ShellFolder.h"
-
-#include <QMimeData>
 
 void TPTCustomShellTree::SetupDragDrop()
 {
     m_dragDrop = new TShellDragDrop(
         this,
-        [this](const QPoint& point, bool) -> TShellDropTarget {
+        [this](const QPoint& point, bool, bool) -> TShellDropTarget {
             const QModelIndex node = indexAt(point);
             TPTShTreeData* data = NodeData(node);
             if (!data)
@@ -25,37 +22,26 @@ void TPTCustomShellTree::SetupDragDrop()
         },
         [this] { RefreshTree(); });
     OnStartDrag = [this](Qt::DropActions) {
-        BeginOleDrag();
+        BeginOleDrag(currentIndex(), Qt::LeftButton);
     };
+    m_rightDrag = new TRightDragFilter(
+        viewport(), [this](QPoint pressPos) { BeginOleDrag(indexAt(pressPos), Qt::RightButton); });
     ApplyDragDropOptions();
 }
 
 void TPTCustomShellTree::ApplyDragDropOptions()
 {
     setDragEnabled(m_options & ptstoOleDrag);
+    m_rightDrag->setEnabled(m_options & ptstoOleDrag);
     m_dragDrop->setDropEnabled(m_options & ptstoOleDrop);
 }
 
-std::unique_ptr<QMimeData> TPTCustomShellTree::CreateNodeData(const QModelIndex& node)
+void TPTCustomShellTree::BeginOleDrag(const QModelIndex& node, Qt::MouseButton button)
 {
-    TPTShTreeData* data = NodeData(node);
-    if (!data || !data->Parent() || node == RootNode())
-        return {};
-    const QByteArray path = NativePathFromIdList(data->AbsIdList());
-    if (path.isEmpty())
-        return {};
-    auto mime = std::make_unique<QMimeData>();
-    ClipboardFormats::setItemsData(
-        *mime, BuildIdListArray(data->Parent()->AbsIdList(), {data->RelIdList()}), {path});
-    return mime;
-}
-
-void TPTCustomShellTree::BeginOleDrag()
-{
-    std::unique_ptr<QMimeData> mime = CreateNodeData(currentIndex());
-    if (!mime)
+    std::unique_ptr<TDataObject_shtv> data = TDataObject_shtv::Create(*this, node);
+    if (!data)
         return;
-    const int allowed = AllowedEffects(mime.get());
-    if (m_dragDrop->startDrag(mime.release(), allowed))
+    const int allowed = AllowedEffects(data.get());
+    if (m_dragDrop->startDrag(data.release(), allowed, button))
         RefreshTree();
 }

@@ -2,6 +2,7 @@
 #include "TestMain.h"
 #include "platform/ClipboardFormats.h"
 #include "shell/PTCustomListView.h"
+#include "shell/ShellDataObjects.h"
 #include "shell/ShellDragDrop.h"
 #include "shell/ShellList.h"
 #include "shell/ShellListData.h"
@@ -78,7 +79,7 @@ private slots:
         ShownList shown(dir.path());
         for (const char* name : {"a.txt", "b.txt", "d.txt"})
             shown.list.SetSelected(shown.row(name), true);
-        const std::unique_ptr<QMimeData> data = shown.list.CreateSelectionData();
+        const std::unique_ptr<TDataObject_shlv> data = TDataObject_shlv::Create(shown.list);
         QVERIFY(data);
         QCOMPARE(data->formats(),
                  (QStringList{ClipboardFormats::shellIdListArray, "text/uri-list", "text/plain"}));
@@ -101,7 +102,7 @@ private slots:
         TestDir dir;
         dir.createFiles({"a"});
         ShownList shown(dir.path());
-        QVERIFY(!shown.list.CreateSelectionData());
+        QVERIFY(!TDataObject_shlv::Create(shown.list));
     }
 
     void treeNodeData()
@@ -111,8 +112,9 @@ private slots:
         TPTShellTree tree;
         tree.FillTree();
         tree.SetCurrentPath(dir.path("folder"));
-        QVERIFY(!tree.CreateNodeData(tree.RootNode()));
-        const std::unique_ptr<QMimeData> data = tree.CreateNodeData(tree.SelectedNode());
+        QVERIFY(!TDataObject_shtv::Create(tree, tree.RootNode()));
+        const std::unique_ptr<TDataObject_shtv> data =
+            TDataObject_shtv::Create(tree, tree.SelectedNode());
         QVERIFY(data);
         QCOMPARE(data->data("text/plain"), QFile::encodeName(dir.path("folder")) + "\r\n");
         QCOMPARE(u32At(data->data(ClipboardFormats::shellIdListArray), 0), 1u);
