@@ -2,16 +2,21 @@
 #include "TestMain.h"
 #include "platform/ClipboardFormats.h"
 #include "shell/PTCustomListView.h"
+#include "shell/ShellContextMenu.h"
 #include "shell/ShellDataObjects.h"
 #include "shell/ShellDragDrop.h"
 #include "shell/ShellList.h"
 #include "shell/ShellListData.h"
 #include "shell/ShellTree.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QMimeData>
 #include <QRubberBand>
 #include <QScrollBar>
 #include <QtEndian>
+
+#include <unistd.h>
 
 namespace {
 // A shown list on a folder, so that points map to items.
@@ -44,22 +49,31 @@ quint32 u32At(const QByteArray& block, int offset)
     return qFromLittleEndian<quint32>(block.constData() + offset);
 }
 
-// Sends one drag over a point and then drops it, as a drag from another program would.
+// Sends one drag of the data over a point and then drops it, as a drag from another program
+// would; the action the drop reported when it was taken.
+Qt::DropAction dropData(QWidget* viewport, const QPoint& point, const QMimeData& data,
+                        Qt::KeyboardModifiers keys, Qt::MouseButtons buttons = Qt::LeftButton,
+                        Qt::DropAction* shownAction = nullptr)
+{
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(point, offered, &data, buttons, keys);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(point, offered, &data, buttons, keys);
+    QCoreApplication::sendEvent(viewport, &move);
+    if (shownAction)
+        *shownAction = move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
+    // The button is up by the time the drop arrives.
+    QDropEvent drop(point, offered, &data, Qt::NoButton, keys);
+    QCoreApplication::sendEvent(viewport, &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
 bool dragAndDrop(QWidget* viewport, const QPoint& point, const QByteArray& uriList,
                  Qt::KeyboardModifiers keys, Qt::DropAction* shownAction = nullptr)
 {
     QMimeData data;
     data.setData(ClipboardFormats::uriList, uriList);
-    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-    QDragEnterEvent enter(point, offered, &data, Qt::LeftButton, keys);
-    QCoreApplication::sendEvent(viewport, &enter);
-    QDragMoveEvent move(point, offered, &data, Qt::LeftButton, keys);
-    QCoreApplication::sendEvent(viewport, &move);
-    if (shownAction)
-        *shownAction = move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
-    QDropEvent drop(point, offered, &data, Qt::LeftButton, keys);
-    QCoreApplication::sendEvent(viewport, &drop);
-    return drop.isAccepted();
+    return dropData(viewport, point, data, keys, Qt::LeftButton, shownAction) != Qt::IgnoreAction;
 }
 
 QByteArray uriOf(const QString& path)
@@ -163,6 +177,96 @@ private slots:
         }
         QTest::qWait(10);
         QCOMPARE(QFileInfo::exists(source), sourceStays);
+    }
+
+    void rightButtonDropAsks_data()
+    {
+        QTest::addColumn<int>("keys");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<bool>("copied");
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<bool>("sourceStays");
+        const int ctrl = Qt::ControlModifier;
+        QTest::newRow("copy here") << 0 << DropEffect::Copy << true << false << true;
+        QTest::newRow("move here") << 0 << DropEffect::Move << true << false << false;
+        QTest::newRow("move here with ctrl held")
+            << ctrl << DropEffect::Move << true << false << false;
+        QTest::newRow("link here") << 0 << DropEffect::Link << false << true << true;
+        QTest::newRow("cancel") << 0 << DropEffect::None << false << false << true;
+    }
+    void rightButtonDropAsks()
+    {
+        QFETCH(int, keys);
+        QFETCH(int, choice);
+        QFETCH(bool, copied);
+        QFETCH(bool, linked);
+        QFETCH(bool, sourceStays);
+        TestDir dir;
+        const QString source = dir.createFile("outside/in.txt", "payload");
+        dir.createDir("shown");
+        ShownList shown(dir.path("shown"));
+        QStringList offered;
+        int defaultEffect = -1;
+        SetPopupTracker([&](QMenu& menu) {
+            for (QAction* action : menu.actions())
+                if (!action->isSeparator())
+                    offered << action->text() + (action->isEnabled() ? "" : " (off)");
+            defaultEffect = menu.defaultAction() ? menu.defaultAction()->data().toInt() : -1;
+            return choice;
+        });
+        QMimeData data;
+        data.setData(ClipboardFormats::uriList, uriOf(source));
+        Qt::DropAction shownAction = Qt::IgnoreAction;
+        const Qt::DropAction reported =
+            dropData(shown.viewport(), QPoint(5, shown.viewport()->height() - 5), data,
+                     Qt::KeyboardModifiers(keys), Qt::RightButton, &shownAction);
+        // Until the menu is answered the source is told "copy": it must not remove anything.
+        QCOMPARE(reported, Qt::CopyAction);
+        QCOMPARE(shownAction, Qt::MoveAction);
+        QTRY_COMPARE(offered, (QStringList{"&Copy Here", "&Move Here", "&Link Here", "Cancel"}));
+        // The keys do not choose for a right-button drop; the menu's default is the plain one.
+        QCOMPARE(defaultEffect, int(DropEffect::Move));
+        const QString target = dir.path("shown/in.txt");
+        QTRY_COMPARE(QFileInfo::exists(source), sourceStays);
+        QTRY_COMPARE(QFileInfo(target).isSymLink(), linked);
+        QCOMPARE(QFileInfo(target).isFile() && !QFileInfo(target).isSymLink(), copied);
+        SetPopupTracker({});
+    }
+
+    void notMovableItemsOfferNoMove()
+    {
+        TestDir dir;
+        dir.createFiles({"locked/a", "target/keep"});
+        ShownList from(dir.path("locked"));
+        ShownList to(dir.path("target"));
+        from.list.SetSelected(from.row("a"), true);
+        QFile::setPermissions(dir.path("locked"), QFile::ReadOwner | QFile::ExeOwner);
+        const std::unique_ptr<TDataObject_shlv> data = TDataObject_shlv::Create(from.list);
+        QVERIFY(data);
+        const bool rootMayMove = ::access(QFile::encodeName(dir.path("locked")), W_OK) == 0 &&
+                                 AllowedEffects(data.get()) == DropEffect::All;
+        if (!rootMayMove) {
+            QCOMPARE(AllowedEffects(data.get()), DropEffect::Copy | DropEffect::Link);
+            const QPoint empty(5, to.viewport()->height() - 5);
+            QCOMPARE(dropData(to.viewport(), empty, *data, Qt::ShiftModifier), Qt::IgnoreAction);
+            QStringList offered;
+            SetPopupTracker([&](QMenu& menu) {
+                for (QAction* action : menu.actions())
+                    if (action->isEnabled() && !action->isSeparator())
+                        offered << action->text();
+                return int(DropEffect::Move);
+            });
+            dropData(to.viewport(), empty, *data, Qt::ShiftModifier, Qt::RightButton);
+            QTRY_COMPARE(offered, (QStringList{"&Copy Here", "&Link Here", "Cancel"}));
+            QTest::qWait(20);
+            SetPopupTracker({});
+            QVERIFY(!QFileInfo::exists(dir.path("target/a")));
+        }
+        QFile::setPermissions(dir.path("locked"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(QFileInfo::exists(dir.path("locked/a")));
+        if (rootMayMove)
+            QSKIP("this user may write into any folder");
     }
 
     void folderUnderTheDragIsHighlighted()
