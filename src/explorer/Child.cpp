@@ -204,6 +204,12 @@ TfrmChild::TfrmChild(const ExplorerOptions& options, QWidget* parent) : QWidget(
     Combo1->OnEnter = [this](TPTCustomShellCombo*) {
         Combo1Enter();
     };
+    Tree1->OnPopupHint = [this](TPTCustomShellTree*, const QString& hint) {
+        PopupHint(hint);
+    };
+    List1->OnPopupHint = [this](TPTCustomShellList*, const QString& hint) {
+        PopupHint(hint);
+    };
 
     // FormCreate: nothing recorded while the window is built.
     chkUserTreeChange->setChecked(false);
@@ -227,6 +233,16 @@ TfrmChild::~TfrmChild()
     List1->OnDeleteItem = nullptr;
     List1->OnSelectItem = nullptr;
     List1->OnExit = nullptr;
+}
+
+void TfrmChild::PopupHint(const QString& hint)
+{
+    // The help text covers the panels while a menu command is highlighted; the panels come
+    // back unchanged when nothing is, and when the menu closes.
+    if (hint.isEmpty())
+        Status1->clearMessage();
+    else
+        Status1->showMessage(hint);
 }
 
 void TfrmChild::OpenFolder(const QString& path)

@@ -88,6 +88,8 @@ private:
     void List1Compare(TPTShListData* first, TPTShListData* second, int& compare);
     void List1ColumnRightClick(int column);
     void Combo1Enter();
+    // The help text of the highlighted shell menu command of the tree or the list.
+    void PopupHint(const QString& hint);
     void setCommandEnabled(const char* name, bool enabled);
 
     QStringList m_exclusionSpecs;

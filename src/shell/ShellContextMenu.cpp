@@ -153,6 +153,16 @@ void AttachMenuHandlers(QMenu* popup, ContextMenu* menu, std::function<void(cons
                          [menu, hint](QAction* action) { hint(HandleMenuSelect(action, menu)); });
 }
 
+int TrackShellMenu(QMenu& popup, ContextMenu* menu, const QPoint& globalPos,
+                   const std::function<void(const QString&)>& hint)
+{
+    AttachMenuHandlers(&popup, menu, hint);
+    const int id = TrackPopupMenu(popup, globalPos);
+    if (hint)
+        hint({});
+    return id;
+}
+
 const QStringList& SendToEntries()
 {
     if (sendToNames().isEmpty())

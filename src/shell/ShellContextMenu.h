@@ -54,6 +54,11 @@ int FindVerbOffset(ContextMenu& menu, const QString& name);
 // commands send their help text (the empty text for others) to `hint`.
 void AttachMenuHandlers(QMenu* popup, ContextMenu* menu, std::function<void(const QString&)> hint);
 
+// Shows a shell menu with its handlers attached and returns the identifier chosen (0 for
+// none). Once the menu has closed, `hint` gets the empty text: nothing is highlighted.
+int TrackShellMenu(QMenu& popup, ContextMenu* menu, const QPoint& globalPos,
+                   const std::function<void(const QString&)>& hint);
+
 // A submenu about to open that holds only the greyed placeholder is the Send To submenu:
 // it gets one item per Send To entry (sorted, names without extension, with icons and
 // mnemonics), identifiers 1, 2, ..., at most MaxSendToItems.

@@ -119,11 +119,12 @@ bool TPTCustomShellList::ShowSelectionContextMenu(QPoint viewportPos)
     if (FAILED(BuildContextMenu(GetOwnerFormHandle(this), m_shellFolder.get(), items, flags,
                                 FirstShellCommandId, menu, popup)))
         return true;
-    AttachMenuHandlers(popup.get(), menu.get(), [this](const QString& hint) {
-        if (OnPopupHint)
-            OnPopupHint(this, hint);
-    });
-    const int id = TrackPopupMenu(*popup, CurrentView()->viewport()->mapToGlobal(viewportPos));
+    const int id =
+        TrackShellMenu(*popup, menu.get(), CurrentView()->viewport()->mapToGlobal(viewportPos),
+                       [this](const QString& hint) {
+                           if (OnPopupHint)
+                               OnPopupHint(this, hint);
+                       });
     if (id == ShellRenameId) {
         EditItem(FocusedRow());
     } else if (id >= FirstShellCommandId) {

@@ -93,13 +93,13 @@ bool TPTCustomShellTree::ShowNodeContextMenu(const QModelIndex& index, QPoint vi
                                 {node->data->RelIdList()}, flags, FirstShellCommandId, menu,
                                 popup)))
         return false;
-    AttachMenuHandlers(popup.get(), menu.get(), [this](const QString& hint) {
-        if (OnPopupHint)
-            OnPopupHint(this, hint);
-    });
     // The node may go in a refresh while the menu is open.
     const QPersistentModelIndex kept(index);
-    const int id = TrackPopupMenu(*popup, viewport()->mapToGlobal(viewportPos));
+    const int id = TrackShellMenu(*popup, menu.get(), viewport()->mapToGlobal(viewportPos),
+                                  [this](const QString& hint) {
+                                      if (OnPopupHint)
+                                          OnPopupHint(this, hint);
+                                  });
     if (id == ShellRenameId) {
         if (kept.isValid())
             EditNode(kept);

@@ -2,6 +2,8 @@
 #include "TestMain.h"
 #include "explorer/Child.h"
 #include "explorer/StatusPanels.h"
+#include "platform/ContextMenu.h"
+#include "shell/ShellContextMenu.h"
 #include "shell/ShellList.h"
 #include "shell/ShellListData.h"
 #include "shell/ShellTree.h"
@@ -10,6 +12,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QMainWindow>
+#include <QMenu>
 #include <QSignalSpy>
 
 namespace {
@@ -284,6 +287,56 @@ private slots:
         QCOMPARE(child.List1->Count(), 5000);
         QCOMPARE(child.List1->ItemData(10)->FileName(), QStringLiteral("file10.txt"));
         QCOMPARE(child.Status1->PanelText(0), QStringLiteral("Total: 5000 items"));
+    }
+    void menuHintsReachTheStatusBar_data()
+    {
+        QTest::addColumn<bool>("fromTree");
+        QTest::newRow("list") << false;
+        QTest::newRow("tree") << true;
+    }
+    void menuHintsReachTheStatusBar()
+    {
+        QFETCH(bool, fromTree);
+        InstallContextMenus();
+        TestDir dir;
+        dir.createFile("file.txt", "x");
+        TfrmChild child({});
+        child.resize(700, 400);
+        child.show();
+        child.OpenFolder(dir.path());
+        child.List1->SetSelected(rowOf(*child.List1, "file.txt"), true);
+        const QString totals = child.Status1->PanelText(0);
+        QStringList messages;
+        SetPopupTracker([&](QMenu& menu) {
+            QAction* copy = nullptr;
+            QAction* submenu = nullptr;
+            for (QAction* action : menu.actions()) {
+                if (action->data().toInt() == FirstShellCommandId + VerbOffset::Copy)
+                    copy = action;
+                if (action->menu())
+                    submenu = action;
+            }
+            if (!copy || !submenu)
+                return 0;
+            copy->hover();
+            messages << child.Status1->currentMessage();
+            submenu->hover();
+            messages << child.Status1->currentMessage();
+            copy->hover();
+            messages << child.Status1->currentMessage();
+            return 0;
+        });
+        if (fromTree)
+            QVERIFY(child.Tree1->ShowNodeContextMenu(child.Tree1->SelectedNode(), QPoint(5, 5)));
+        else
+            QVERIFY(child.List1->ShowSelectionContextMenu(QPoint(5, 5)));
+        SetPopupTracker({});
+        const QString help =
+            QStringLiteral("Puts the selected items on the clipboard to be copied.");
+        QCOMPARE(messages, (QStringList{help, QString(), help}));
+        // Closing the menu gives the panels back as they were.
+        QCOMPARE(child.Status1->currentMessage(), QString());
+        QCOMPARE(child.Status1->PanelText(0), totals);
     }
 };
 
