@@ -3,9 +3,11 @@
 
 #include "explorer/Child.h"
 #include "platform/FileVerbs.h"
+#include "platform/ShellFolder.h"
 #include "shell/ShellList.h"
 #include "shell/ShellListData.h"
 #include "shell/ShellTree.h"
+#include "shell/ShellTreeData.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -46,26 +48,38 @@ bool TfrmMain::selectionRuleUsesList() const
            List1->SelectedCount() > 0;
 }
 
-QStringList TfrmMain::selectionRulePaths(bool& onTreeNode) const
+namespace {
+// The names' bytes, not their shown texts: a name that is not valid UTF-8 has no text that
+// leads back to it.
+QByteArray selectedFolderPath(TPTShellTree* tree)
 {
-    QStringList paths;
+    TPTShTreeData* data = tree ? tree->NodeData(tree->SelectedNode()) : nullptr;
+    return data ? NativePathFromIdList(data->AbsIdList()) : QByteArray();
+}
+} // namespace
+
+QList<QByteArray> TfrmMain::selectionRulePaths(bool& onTreeNode) const
+{
+    QList<QByteArray> paths;
     onTreeNode = !selectionRuleUsesList();
     if (!onTreeNode) {
         for (int row : List1->SelectedRows())
-            if (TPTShListData* data = List1->ItemData(row); data && !data->Path().isEmpty())
-                paths << data->Path();
+            if (TPTShListData* data = List1->ItemData(row))
+                if (QByteArray path = NativePathFromIdList(data->AbsIdList()); !path.isEmpty())
+                    paths << path;
         return paths;
     }
     // The tree's top node takes no verbs.
-    if (Tree1 && Tree1->SelectedNode() != Tree1->RootNode() && !Tree1->SelectedPath().isEmpty())
-        paths << Tree1->SelectedPath();
+    if (Tree1 && Tree1->SelectedNode() != Tree1->RootNode())
+        if (QByteArray path = selectedFolderPath(Tree1); !path.isEmpty())
+            paths << path;
     return paths;
 }
 
 void TfrmMain::clipboardCommand(bool cut)
 {
     bool onTreeNode = false;
-    const QStringList paths = selectionRulePaths(onTreeNode);
+    const QList<QByteArray> paths = selectionRulePaths(onTreeNode);
     if (paths.isEmpty())
         return;
     platform::CopyToClipboard(paths, cut);
@@ -84,9 +98,10 @@ void TfrmMain::actCopyExecute()
 
 void TfrmMain::actPasteExecute()
 {
-    if (!Tree1 || Tree1->SelectedPath().isEmpty())
+    const QByteArray folder = selectedFolderPath(Tree1);
+    if (folder.isEmpty())
         return;
-    platform::PasteFromClipboard(Tree1->SelectedPath(), this);
+    platform::PasteFromClipboard(folder, this);
     Tree1->RefreshTree();
     UpdatePasteEnabled();
 }
@@ -94,7 +109,7 @@ void TfrmMain::actPasteExecute()
 void TfrmMain::actDeleteExecute()
 {
     bool onTreeNode = false;
-    const QStringList paths = selectionRulePaths(onTreeNode);
+    const QList<QByteArray> paths = selectionRulePaths(onTreeNode);
     if (paths.isEmpty())
         return;
     const bool permanently = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;

@@ -220,8 +220,8 @@ private:
     void createClipboardCommands();
     // The selection rule: the list's selection when the active window's list has one.
     bool selectionRuleUsesList() const;
-    // The paths the selection rule names; onTreeNode tells which side they came from.
-    QStringList selectionRulePaths(bool& onTreeNode) const;
+    // The native paths the selection rule names; onTreeNode tells which side they came from.
+    QList<QByteArray> selectionRulePaths(bool& onTreeNode) const;
     void clipboardCommand(bool cut);
     // In FileCommands.cpp: takes the file commands out of the pending group and wires them.
     void connectFileCommands();

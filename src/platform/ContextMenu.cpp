@@ -251,19 +251,22 @@ HRESULT ContextMenu::InvokeCommand(const InvokeCommandInfo& info)
     }
     if (!handler)
         return E_FAIL;
+    // The file operations take the names' bytes: names that are not valid UTF-8 have no
+    // text that leads back to them.
+    const QList<QByteArray> native = nativePaths();
     switch (info.offset) {
     case VerbOffset::Cut:
     case VerbOffset::Copy:
-        handler->CopyToClipboard(files, info.offset == VerbOffset::Cut);
+        handler->CopyToClipboard(native, info.offset == VerbOffset::Cut);
         break;
     case VerbOffset::Paste:
-        handler->PasteFromClipboard(files.first(), info.owner);
+        handler->PasteFromClipboard(native.first(), info.owner);
         break;
     case VerbOffset::Link:
-        handler->LinkItems(files, info.owner);
+        handler->LinkItems(native, info.owner);
         break;
     case VerbOffset::Delete:
-        handler->TrashItems(files, info.shift, info.owner);
+        handler->TrashItems(native, info.shift, info.owner);
         break;
     default:
         return E_INVALIDARG;
@@ -280,20 +283,23 @@ void InstallContextMenus()
                        });
 }
 
-bool RunSendToEntry(const QString& entryPath, const QStringList& files, QWidget* parent)
+bool RunSendToEntry(const QString& entryPath, const QList<QByteArray>& files, QWidget* parent)
 {
     const QFileInfo entry(entryPath);
     bool started = false;
+    QStringList arguments;
+    for (const QByteArray& file : files)
+        arguments << QFile::decodeName(file);
     if (entry.isDir()) {
         FileVerbHandler* handler = GetFileVerbHandler();
         if (handler) {
-            handler->CopyItems(files, entry.absoluteFilePath(), parent);
+            handler->CopyItems(files, QFile::encodeName(entry.absoluteFilePath()), parent);
             return true;
         }
     } else if (entry.suffix() == QLatin1String("desktop")) {
-        started = Launch({LaunchRequest::DesktopEntry, entryPath, files, {}});
+        started = Launch({LaunchRequest::DesktopEntry, entryPath, arguments, {}});
     } else if (entry.isExecutable()) {
-        started = Launch({LaunchRequest::Program, entry.absoluteFilePath(), files, {}});
+        started = Launch({LaunchRequest::Program, entry.absoluteFilePath(), arguments, {}});
     }
     if (!started)
         MsgBox(QStringLiteral("\"%1\" cannot receive files.").arg(entry.fileName()),

@@ -100,4 +100,4 @@ void InstallContextMenus();
 // Runs the Send To entry at a path with the files: a folder (or a link to one) receives
 // copies, a .desktop file's application or an executable is started with them. False,
 // after a message, when the entry can do neither.
-bool RunSendToEntry(const QString& entryPath, const QStringList& files, QWidget* parent);
+bool RunSendToEntry(const QString& entryPath, const QList<QByteArray>& files, QWidget* parent);

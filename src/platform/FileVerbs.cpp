@@ -13,47 +13,44 @@
 #include <QMimeData>
 
 namespace {
-QList<QByteArray> nativePaths(const QStringList& paths)
-{
-    QList<QByteArray> native;
-    native.reserve(paths.size());
-    for (const QString& path : paths)
-        native << QFile::encodeName(path);
-    return native;
-}
-
 // The ID-list array of items that share one folder; empty when they do not or a path does
 // not parse, since the other formats carry the items too.
-QByteArray idListArrayOf(const QStringList& paths)
+QByteArray idListArrayOf(const QList<QByteArray>& paths)
 {
     if (paths.isEmpty())
         return {};
-    const QByteArray parentPath = ParentPath(QFile::encodeName(paths.first()));
+    const QByteArray parentPath = ParentPath(paths.first());
+    // Folders are parsed by their shown names: a parent whose name is not valid UTF-8 has
+    // none that leads back to it.
+    const QString parentName = QFile::decodeName(parentPath);
     PItemIDList parent = nullptr;
-    if (FAILED(SHGetDesktopFolder()->ParseDisplayName(QFile::decodeName(parentPath), parent)))
+    if (QFile::encodeName(parentName) != parentPath ||
+        FAILED(SHGetDesktopFolder()->ParseDisplayName(parentName, parent)))
         return {};
     const IdListPtr parentOwner(parent);
+    std::shared_ptr<ShellFolder> folder;
+    if (FAILED(SHBindToFolder(parent, folder)))
+        return {};
     std::vector<IdListPtr> owners;
     std::vector<PCItemIDList> items;
-    for (const QString& path : paths) {
-        PItemIDList absolute = nullptr;
-        if (ParentPath(QFile::encodeName(path)) != parentPath ||
-            FAILED(SHGetDesktopFolder()->ParseDisplayName(path, absolute)))
+    const std::uint32_t every = SHCONTF::FOLDERS | SHCONTF::NONFOLDERS | SHCONTF::INCLUDEHIDDEN;
+    for (const QByteArray& path : paths) {
+        PItemIDList item = nullptr;
+        if (ParentPath(path) != parentPath ||
+            folder->ItemOfName(BaseName(path), every, item) != S_OK)
             return {};
-        const IdListPtr absoluteOwner(absolute);
-        owners.emplace_back(CopyIdList(SHGetMalloc(), LastId(absolute)));
-        items.push_back(owners.back().get());
+        owners.emplace_back(item);
+        items.push_back(item);
     }
     return BuildIdListArray(parent, items);
 }
 } // namespace
 
-void platform::CopyToClipboard(const QStringList& paths, bool cut)
+void platform::CopyToClipboard(const QList<QByteArray>& paths, bool cut)
 {
     auto* data = new QMimeData;
-    const QList<QByteArray> native = nativePaths(paths);
-    ClipboardFormats::setItemsData(*data, idListArrayOf(paths), native);
-    ClipboardFormats::setClipboardMarkers(*data, native, cut);
+    ClipboardFormats::setItemsData(*data, idListArrayOf(paths), paths);
+    ClipboardFormats::setClipboardMarkers(*data, paths, cut);
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
@@ -62,20 +59,20 @@ bool platform::ClipboardHasFiles()
     return ClipboardFormats::offersShellItems(QGuiApplication::clipboard()->mimeData());
 }
 
-void platform::PasteFromClipboard(const QString& folder, QWidget* parent)
+void platform::PasteFromClipboard(const QByteArray& folder, QWidget* parent)
 {
     ClipboardFormats::Files files;
     if (!ClipboardFormats::readFiles(QGuiApplication::clipboard()->mimeData(), files))
         return;
     FileOperationRunner runner(parent);
-    const bool moved = runner.run(files.cut ? FileOpKind::Move : FileOpKind::Copy, files.paths,
-                                  QFile::encodeName(folder));
+    const bool moved =
+        runner.run(files.cut ? FileOpKind::Move : FileOpKind::Copy, files.paths, folder);
     // Cut items are gone from where the clipboard says they are.
     if (files.cut && moved)
         QGuiApplication::clipboard()->clear();
 }
 
-void platform::TrashItems(const QStringList& paths, bool permanently, QWidget* parent)
+void platform::TrashItems(const QList<QByteArray>& paths, bool permanently, QWidget* parent)
 {
     if (paths.isEmpty())
         return;
@@ -83,50 +80,50 @@ void platform::TrashItems(const QStringList& paths, bool permanently, QWidget* p
         const QString question =
             paths.size() == 1
                 ? QStringLiteral("Are you sure you want to permanently delete \"%1\"?")
-                      .arg(QFile::decodeName(BaseName(QFile::encodeName(paths.first()))))
+                      .arg(QFile::decodeName(BaseName(paths.first())))
                 : QStringLiteral("Are you sure you want to permanently delete these %1 items?")
                       .arg(paths.size());
         if (MsgBox(question, QStringLiteral("Confirm"),
                    MsgBoxFlags::YesNo | MsgBoxFlags::IconWarning) != MsgBoxResult::Yes)
             return;
     }
-    FileOperationRunner(parent).run(permanently ? FileOpKind::Delete : FileOpKind::Trash,
-                                    nativePaths(paths), {});
+    FileOperationRunner(parent).run(permanently ? FileOpKind::Delete : FileOpKind::Trash, paths,
+                                    {});
 }
 
-void platform::LinkItems(const QStringList& paths, QWidget* parent)
+void platform::LinkItems(const QList<QByteArray>& paths, QWidget* parent)
 {
-    FileOperationRunner(parent).run(FileOpKind::Link, nativePaths(paths), {}, "Link to ");
+    FileOperationRunner(parent).run(FileOpKind::Link, paths, {}, "Link to ");
 }
 
-void platform::CopyItems(const QStringList& paths, const QString& folder, QWidget* parent)
+void platform::CopyItems(const QList<QByteArray>& paths, const QByteArray& folder, QWidget* parent)
 {
-    FileOperationRunner(parent).run(FileOpKind::Copy, nativePaths(paths),
-                                    QFile::encodeName(folder));
+    FileOperationRunner(parent).run(FileOpKind::Copy, paths, folder);
 }
 
 namespace {
 class EngineFileVerbs : public FileVerbHandler
 {
 public:
-    void CopyToClipboard(const QStringList& paths, bool cut) override
+    void CopyToClipboard(const QList<QByteArray>& paths, bool cut) override
     {
         platform::CopyToClipboard(paths, cut);
     }
     bool ClipboardHasFiles() override { return platform::ClipboardHasFiles(); }
-    void PasteFromClipboard(const QString& folder, QWidget* parent) override
+    void PasteFromClipboard(const QByteArray& folder, QWidget* parent) override
     {
         platform::PasteFromClipboard(folder, parent);
     }
-    void TrashItems(const QStringList& paths, bool permanently, QWidget* parent) override
+    void TrashItems(const QList<QByteArray>& paths, bool permanently, QWidget* parent) override
     {
         platform::TrashItems(paths, permanently, parent);
     }
-    void LinkItems(const QStringList& paths, QWidget* parent) override
+    void LinkItems(const QList<QByteArray>& paths, QWidget* parent) override
     {
         platform::LinkItems(paths, parent);
     }
-    void CopyItems(const QStringList& paths, const QString& folder, QWidget* parent) override
+    void CopyItems(const QList<QByteArray>& paths, const QByteArray& folder,
+                   QWidget* parent) override
     {
         platform::CopyItems(paths, folder, parent);
     }

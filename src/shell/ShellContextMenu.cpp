@@ -170,7 +170,7 @@ const QStringList& SendToEntries()
     return sendToNames();
 }
 
-void SendToItem(int entry, const QStringList& files, QWidget* owner)
+void SendToItem(int entry, const QList<QByteArray>& files, QWidget* owner)
 {
     const QStringList& names = SendToEntries();
     if (entry < 0 || entry >= names.size())

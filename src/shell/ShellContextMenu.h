@@ -72,7 +72,7 @@ QString HandleMenuSelect(QAction* action, ContextMenu* menu);
 const QStringList& SendToEntries();
 
 // Runs Send To entry `entry` with the files.
-void SendToItem(int entry, const QStringList& files, QWidget* owner);
+void SendToItem(int entry, const QList<QByteArray>& files, QWidget* owner);
 
 // Shows a popup at a screen point and returns the identifier chosen, 0 for none. Tests set
 // a tracker that chooses instead of a user.

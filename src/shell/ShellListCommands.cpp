@@ -133,7 +133,7 @@ bool TPTCustomShellList::ShowSelectionContextMenu(QPoint viewportPos)
         if (IsNetworkFolder())
             RefreshList();
     } else if (id > 0) {
-        SendToItem(id - 1, menu->paths(), GetOwnerFormHandle(this));
+        SendToItem(id - 1, menu->nativePaths(), GetOwnerFormHandle(this));
     }
     return true;
 }

@@ -108,7 +108,7 @@ bool TPTCustomShellTree::ShowNodeContextMenu(const QModelIndex& index, QPoint vi
                              commandInfo(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier));
         RefreshTree();
     } else if (id > 0) {
-        SendToItem(id - 1, menu->paths(), GetOwnerFormHandle(this));
+        SendToItem(id - 1, menu->nativePaths(), GetOwnerFormHandle(this));
     }
     return true;
 }

@@ -25,15 +25,15 @@ class RecordingVerbs : public FileVerbHandler
 {
 public:
     QStringList calls;
-    void CopyToClipboard(const QStringList&, bool) override {}
+    void CopyToClipboard(const QList<QByteArray>&, bool) override {}
     bool ClipboardHasFiles() override { return false; }
-    void PasteFromClipboard(const QString&, QWidget*) override {}
-    void TrashItems(const QStringList&, bool, QWidget*) override {}
-    void LinkItems(const QStringList& paths, QWidget*) override
+    void PasteFromClipboard(const QByteArray&, QWidget*) override {}
+    void TrashItems(const QList<QByteArray>&, bool, QWidget*) override {}
+    void LinkItems(const QList<QByteArray>& paths, QWidget*) override
     {
-        calls << "link " + paths.join('|');
+        calls << "link " + QFile::decodeName(paths.join('|'));
     }
-    void CopyItems(const QStringList&, const QString&, QWidget*) override {}
+    void CopyItems(const QList<QByteArray>&, const QByteArray&, QWidget*) override {}
 };
 
 // The Properties dialogs open at the moment, by the name they show.

@@ -15,6 +15,11 @@
 #include <QStandardPaths>
 
 namespace {
+QByteArray native(const TestDir& dir, const QString& relative)
+{
+    return QFile::encodeName(dir.path(relative));
+}
+
 QByteArray contents(const QString& path)
 {
     QFile file(path);
@@ -54,7 +59,7 @@ private slots:
     {
         TestDir dir;
         dir.createFiles({"a", "b c"});
-        platform::CopyToClipboard({dir.path("a"), dir.path("b c")}, false);
+        platform::CopyToClipboard({native(dir, "a"), native(dir, "b c")}, false);
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         QVERIFY(platform::ClipboardHasFiles());
         QCOMPARE(data->formats(), (QStringList{ClipboardFormats::shellIdListArray, "text/uri-list",
@@ -81,8 +86,8 @@ private slots:
         dir.createFile("src/one", "1");
         dir.createFile("src/folder/two", "2");
         dir.createDir("dst");
-        platform::CopyToClipboard({dir.path("src/one"), dir.path("src/folder")}, cut);
-        platform::PasteFromClipboard(dir.path("dst"), nullptr);
+        platform::CopyToClipboard({native(dir, "src/one"), native(dir, "src/folder")}, cut);
+        platform::PasteFromClipboard(native(dir, "dst"), nullptr);
         QCOMPARE(contents(dir.path("dst/one")), QByteArray("1"));
         QCOMPARE(contents(dir.path("dst/folder/two")), QByteArray("2"));
         QCOMPARE(QFileInfo::exists(dir.path("src/one")), !cut);
@@ -109,8 +114,8 @@ private slots:
         dir.createFile("dst/f.txt", "old");
         BoxAnswers boxes;
         boxes.click = answer;
-        platform::CopyToClipboard({dir.path("src/f.txt")}, false);
-        platform::PasteFromClipboard(dir.path("dst"), nullptr);
+        platform::CopyToClipboard({native(dir, "src/f.txt")}, false);
+        platform::PasteFromClipboard(native(dir, "dst"), nullptr);
         QCOMPARE(boxes.texts.size(), 1);
         QVERIFY(boxes.texts.first().contains("\"f.txt\""));
         QCOMPARE(contents(dir.path("dst/f.txt")), kept);
@@ -122,8 +127,8 @@ private slots:
         TestDir dir;
         dir.createFile("f/sub/x", "x");
         BoxAnswers boxes;
-        platform::CopyToClipboard({dir.path("f")}, false);
-        platform::PasteFromClipboard(dir.path("f/sub"), nullptr);
+        platform::CopyToClipboard({native(dir, "f")}, false);
+        platform::PasteFromClipboard(native(dir, "f/sub"), nullptr);
         QCOMPARE(boxes.texts.size(), 1);
         QVERIFY(boxes.texts.first().startsWith("1 item could not be copied:\n" + dir.path("f")));
         QVERIFY(!QFileInfo::exists(dir.path("f/sub/f")));
@@ -175,7 +180,7 @@ private slots:
         dir.createFile("b/c", "c");
         BoxAnswers boxes;
         boxes.click = answer;
-        platform::TrashItems({dir.path("a"), dir.path("b")}, true, nullptr);
+        platform::TrashItems({native(dir, "a"), native(dir, "b")}, true, nullptr);
         QCOMPARE(boxes.texts,
                  QStringList{"Are you sure you want to permanently delete these 2 items?"});
         QCOMPARE(QFileInfo::exists(dir.path("a")), !deleted);
@@ -189,9 +194,9 @@ private slots:
     {
         TestDir dir;
         dir.createFile("doc.txt", "d");
-        platform::LinkItems({dir.path("doc.txt")}, nullptr);
+        platform::LinkItems({native(dir, "doc.txt")}, nullptr);
         QCOMPARE(QFileInfo(dir.path("Link to doc.txt")).symLinkTarget(), dir.path("doc.txt"));
-        platform::TrashItems({dir.path("doc.txt")}, false, nullptr);
+        platform::TrashItems({native(dir, "doc.txt")}, false, nullptr);
         QVERIFY(!QFileInfo::exists(dir.path("doc.txt")));
         const QString trash =
             QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
@@ -206,8 +211,8 @@ private slots:
         dir.createFile("doc.txt", "d");
         dir.createDir("target");
         platform::InstallFileVerbs();
-        GetFileVerbHandler()->CopyItems({dir.path("doc.txt")}, dir.path("target"), nullptr);
-        GetFileVerbHandler()->LinkItems({dir.path("doc.txt")}, nullptr);
+        GetFileVerbHandler()->CopyItems({native(dir, "doc.txt")}, native(dir, "target"), nullptr);
+        GetFileVerbHandler()->LinkItems({native(dir, "doc.txt")}, nullptr);
         SetFileVerbHandler({});
         QCOMPARE(contents(dir.path("target/doc.txt")), QByteArray("d"));
         QCOMPARE(contents(dir.path("doc.txt")), QByteArray("d"));

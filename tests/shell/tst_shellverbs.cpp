@@ -1,6 +1,7 @@
 #include "TestDir.h"
 #include "TestMain.h"
 #include "platform/FileVerbHandler.h"
+#include "platform/FileVerbs.h"
 #include "platform/ShellFolder.h"
 #include "platform/StartProgram.h"
 #include "shell/ShellContextMenu.h"
@@ -10,11 +11,14 @@
 #include "shell/UPTShellUtils.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QStandardPaths>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,26 +29,35 @@ class RecordingVerbs : public FileVerbHandler
 {
 public:
     QStringList calls;
-    void CopyToClipboard(const QStringList& paths, bool cut) override
+    // The paths exactly as they came, bytes that are not UTF-8 included.
+    QList<QByteArray> rawCalls;
+    void CopyToClipboard(const QList<QByteArray>& paths, bool cut) override
     {
-        calls << QStringLiteral("%1 %2").arg(cut ? "cut" : "copy", paths.join('|'));
+        record(cut ? "cut " : "copy ", paths.join('|'));
     }
     bool ClipboardHasFiles() override { return true; }
-    void PasteFromClipboard(const QString& folder, QWidget*) override
+    void PasteFromClipboard(const QByteArray& folder, QWidget*) override
     {
-        calls << QStringLiteral("paste %1").arg(folder);
+        record("paste ", folder);
     }
-    void TrashItems(const QStringList& paths, bool permanently, QWidget*) override
+    void TrashItems(const QList<QByteArray>& paths, bool permanently, QWidget*) override
     {
-        calls << QStringLiteral("%1 %2").arg(permanently ? "destroy" : "trash", paths.join('|'));
+        record(permanently ? "destroy " : "trash ", paths.join('|'));
     }
-    void LinkItems(const QStringList& paths, QWidget*) override
+    void LinkItems(const QList<QByteArray>& paths, QWidget*) override
     {
-        calls << QStringLiteral("link %1").arg(paths.join('|'));
+        record("link ", paths.join('|'));
     }
-    void CopyItems(const QStringList& paths, const QString& folder, QWidget*) override
+    void CopyItems(const QList<QByteArray>& paths, const QByteArray& folder, QWidget*) override
     {
-        calls << QStringLiteral("copyto %1 %2").arg(folder, paths.join('|'));
+        record("copyto ", folder + ' ' + paths.join('|'));
+    }
+
+private:
+    void record(const QByteArray& verb, const QByteArray& what)
+    {
+        rawCalls << verb + what;
+        calls << QFile::decodeName(verb + what);
     }
 };
 
@@ -95,6 +108,27 @@ std::shared_ptr<ContextMenu> menuOf(const QString& folder, const QStringList& na
     std::shared_ptr<UiObject> object;
     shellFolder->GetUIObjectOf(items, UiObjectKind::ContextMenu, object);
     return std::dynamic_pointer_cast<ContextMenu>(object);
+}
+
+// Creates a file whose name is given as bytes (which need not be valid UTF-8); its path.
+QByteArray createRawFile(const QString& folder, const QByteArray& name, const QByteArray& data)
+{
+    QByteArray path = QFile::encodeName(folder) + '/' + name;
+    const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_EXCL, 0644);
+    if (fd < 0 || ::write(fd, data.constData(), size_t(data.size())) != data.size())
+        path.clear();
+    if (fd >= 0)
+        ::close(fd);
+    return path;
+}
+
+QByteArray rawContents(const QByteArray& path)
+{
+    QFile file(QFile::decodeName(path));
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return "<missing>";
+    return file.readAll();
 }
 
 struct ShownList
@@ -389,6 +423,96 @@ private slots:
         QFile renamed(dir.path(newName));
         QVERIFY(renamed.open(QIODevice::ReadOnly));
         QCOMPARE(renamed.readAll(), QByteArray("data"));
+    }
+
+    void rawNamesReachTheVerbs_data()
+    {
+        QTest::addColumn<QString>("verb");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<QByteArray>("recorded");
+        QTest::newRow("copy") << "copy" << false << QByteArray("copy ");
+        QTest::newRow("cut") << "cut" << false << QByteArray("cut ");
+        QTest::newRow("delete") << "delete" << false << QByteArray("trash ");
+        QTest::newRow("shift+delete") << "delete" << true << QByteArray("destroy ");
+        QTest::newRow("link") << "link" << false << QByteArray("link ");
+    }
+    void rawNamesReachTheVerbs()
+    {
+        QFETCH(QString, verb);
+        QFETCH(bool, shift);
+        QFETCH(QByteArray, recorded);
+        TestDir dir;
+        const QByteArray path = createRawFile(dir.path(), "bad\xff\xfe.txt", "data");
+        QVERIFY(!path.isEmpty());
+        ShownList shown(dir.path());
+        QCOMPARE(shown.list.Count(), 1);
+        shown.list.SetSelected(0, true);
+        QCOMPARE(shown.list.InvokeSelectionCommand(verb, shift), S_OK);
+        QCOMPARE(m_verbs->rawCalls, QList<QByteArray>{recorded + path});
+    }
+
+    void rawNamesCopyCutAndPaste_data()
+    {
+        QTest::addColumn<QString>("verb");
+        QTest::newRow("copy") << "copy";
+        QTest::newRow("cut") << "cut";
+    }
+    void rawNamesCopyCutAndPaste()
+    {
+        QFETCH(QString, verb);
+        platform::InstallFileVerbs();
+        TestDir dir;
+        dir.createDir("to");
+        const QByteArray name = "caf\xe9 \xff.txt"; // Latin-1 bytes, not UTF-8
+        dir.createDir("from");
+        const QByteArray path = createRawFile(dir.path("from"), name, "payload");
+        QVERIFY(!path.isEmpty());
+        ShownList from(dir.path("from"));
+        ShownList to(dir.path("to"));
+        from.list.SetSelected(0, true);
+        QCOMPARE(from.list.InvokeSelectionCommand(verb), S_OK);
+        QCOMPARE(to.list.InvokeFolderCommand("paste"), S_OK);
+        const QByteArray arrived = QFile::encodeName(dir.path("to")) + '/' + name;
+        QTRY_COMPARE(rawContents(arrived), QByteArray("payload"));
+        QCOMPARE(::access(path.constData(), F_OK) == 0, verb == "copy");
+    }
+
+    void rawNamesGoToTheTrash()
+    {
+        platform::InstallFileVerbs();
+        TestDir dir;
+        const QByteArray name = "trash\xff\xfe";
+        const QByteArray path = createRawFile(dir.path(), name, "payload");
+        QVERIFY(!path.isEmpty());
+        ShownList shown(dir.path());
+        shown.list.SetSelected(0, true);
+        QCOMPARE(shown.list.InvokeSelectionCommand("delete"), S_OK);
+        QTRY_VERIFY(::access(path.constData(), F_OK) != 0);
+        const QByteArray trashed = QFile::encodeName(QStandardPaths::writableLocation(
+                                       QStandardPaths::GenericDataLocation)) +
+                                   "/Trash/files/" + name;
+        QCOMPARE(rawContents(trashed), QByteArray("payload"));
+    }
+
+    void rawNamesShowTheirProperties()
+    {
+        TestDir dir;
+        const QByteArray path = createRawFile(dir.path(), "props\xff", "12345");
+        QVERIFY(!path.isEmpty());
+        ShownList shown(dir.path());
+        shown.list.SetSelected(0, true);
+        QCOMPARE(shown.list.InvokeSelectionCommand("properties"), S_OK);
+        QDialog* dialog = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == "PropertiesDialog" && window->isVisible())
+                dialog = qobject_cast<QDialog*>(window);
+        QVERIFY(dialog);
+        // The file was found by its bytes: its times are known.
+        auto* modified = dialog->findChild<QLabel*>("lblModified");
+        QVERIFY(modified);
+        QVERIFY(!modified->text().isEmpty());
+        QTRY_VERIFY(dialog->findChild<QLabel*>("lblSize")->text().contains("5"));
+        dialog->close();
     }
 
     void unchangedTextKeepsAnInvalidName()
