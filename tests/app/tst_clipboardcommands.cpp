@@ -18,6 +18,9 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 QString trashFiles()
 {
@@ -157,6 +160,31 @@ private slots:
         QCOMPARE(QDir(dir.path("target")).entryList(QDir::Files, QDir::Name),
                  (QStringList{"one", "three", "two"}));
         QVERIFY(QFileInfo::exists(dir.path("one")));
+    }
+
+    void namesThatAreNotUtf8CutAndPaste()
+    {
+        TestDir dir;
+        dir.createDir("target");
+        const QByteArray name = "bad\xff\xfe name";
+        const QByteArray source = QFile::encodeName(dir.path()) + '/' + name;
+        const int fd = ::open(source.constData(), O_CREAT | O_WRONLY | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "data", 4), 4);
+        ::close(fd);
+        auto main = showMain(dir.path());
+        for (int row = 0; row < main->List1->Count(); ++row)
+            main->List1->SetSelected(row, !main->List1->ItemData(row)->IsFolder());
+        QCOMPARE(main->List1->SelectedCount(), 1);
+        main->actCut->trigger();
+        bool cut = false;
+        QCOMPARE(clipboardPaths(cut), QList<QByteArray>{source});
+        QVERIFY(cut);
+        main->Tree1->SetCurrentPath(dir.path("target"));
+        main->actPaste->trigger();
+        const QByteArray arrived = QFile::encodeName(dir.path("target")) + '/' + name;
+        QTRY_COMPARE(::access(arrived.constData(), F_OK), 0);
+        QVERIFY(::access(source.constData(), F_OK) != 0);
     }
 
     void selectionCommands_data()
