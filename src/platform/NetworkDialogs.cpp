@@ -113,9 +113,12 @@ ConnectServerDialog::ConnectServerDialog(QWidget* parent) : QDialog(parent)
     auto* form = new QFormLayout;
     layout->addLayout(form);
     txtUser = new QLineEdit(this);
+    txtUser->setObjectName(QStringLiteral("txtUser"));
     txtPassword = new QLineEdit(this);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setEchoMode(QLineEdit::Password);
     txtDomain = new QLineEdit(this);
+    txtDomain->setObjectName(QStringLiteral("txtDomain"));
     form->addRow(QStringLiteral("&User name:"), txtUser);
     form->addRow(QStringLiteral("&Password:"), txtPassword);
     form->addRow(QStringLiteral("&Domain:"), txtDomain);
