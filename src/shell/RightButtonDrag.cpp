@@ -10,21 +10,21 @@ void TRightDragGesture::Press(Qt::MouseButton button, Qt::MouseButtons buttons, 
     if (button == Qt::RightButton && buttons == Qt::RightButton) {
         m_state = State::Pressed;
         m_pressPos = pos;
-    } else if (m_state == State::Pressed) {
+    } else {
         m_state = State::Idle;
     }
 }
 
 TRightDragGesture::Outcome TRightDragGesture::Move(Qt::MouseButtons buttons, QPoint pos)
 {
-    if (m_state != State::Pressed)
+    if (m_state == State::Idle)
         return Outcome::None;
-    // The release went elsewhere (another window took the mouse).
+    // The release went elsewhere (another window took the mouse, or the drop).
     if (!(buttons & Qt::RightButton)) {
         m_state = State::Idle;
         return Outcome::None;
     }
-    if ((pos - m_pressPos).manhattanLength() < m_dragDistance)
+    if (m_state == State::Dragging || (pos - m_pressPos).manhattanLength() < m_dragDistance)
         return Outcome::None;
     m_state = State::Dragging;
     return Outcome::StartDrag;
@@ -62,12 +62,11 @@ bool TRightDragFilter::eventFilter(QObject* watched, QEvent* event)
                m_gesture.Pressed();
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (!m_gesture.Pressed())
-            return false;
         if (m_gesture.Move(mouse->buttons(), mouse->position().toPoint()) ==
             TRightDragGesture::Outcome::StartDrag)
             m_startDrag(m_gesture.PressPos());
-        // Neither a rubber band nor the view's own drag follows a right press.
+        // Neither a rubber band nor the view's own drag follows a right press, also after
+        // its drag has ended and until the button comes up.
         return m_gesture.Pressed() || m_gesture.Dragging();
     }
     case QEvent::MouseButtonRelease: {

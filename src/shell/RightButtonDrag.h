@@ -9,7 +9,8 @@ class QWidget;
 
 // Tells a right click from a right-button drag: a right press followed by a move of at
 // least the drag distance with the button still down starts a drag; a release before that
-// is a click, which opens the context menu. Pressing another button forgets the press.
+// is a click, which opens the context menu. Pressing another button forgets the press; a
+// move without the right button ends the wait for its release.
 class TRightDragGesture
 {
 public:

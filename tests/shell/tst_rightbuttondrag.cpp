@@ -65,6 +65,8 @@ private slots:
         QTest::newRow("left press forgets the right press")
             << QStringList{"R", "L", "m40", "l", "r"} << QStringList{};
         QTest::newRow("release missed") << QStringList{"R", "u40", "r"} << QStringList{};
+        QTest::newRow("release of a drag missed, then a click")
+            << QStringList{"R", "m10", "u20", "R", "r"} << QStringList{"drag", "menu"};
         QTest::newRow("left button alone") << QStringList{"L", "l"} << QStringList{};
         QTest::newRow("second click")
             << QStringList{"R", "r", "R", "r"} << QStringList{"menu", "menu"};
