@@ -192,8 +192,11 @@ private:
     void noteChanges(const ChangeNotifyEvent& event);
     void forgetChanges();
     std::uint32_t EnumFlags() const;
-    // The end of every refresh: drops rows `gone` and adds the accepted ones of `fresh`.
-    void applyRefresh(std::vector<int> gone, const std::vector<PItemIDList>& fresh);
+    // The end of every refresh: drops rows `gone`, gives rows `changed` their item's new id
+    // (dropping those no longer accepted) and adds the accepted ones of `fresh`.
+    void applyRefresh(std::vector<int> gone,
+                      const std::vector<std::pair<int, PItemIDList>>& changed,
+                      const std::vector<PItemIDList>& fresh);
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     bool handleKey(QKeyEvent* event);
     void deleteNotice(int row, TPTShListData* data);
