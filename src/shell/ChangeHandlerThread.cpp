@@ -13,8 +13,33 @@
 #include <unistd.h>
 
 namespace {
-constexpr std::uint32_t WatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                    IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr std::uint32_t NameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+constexpr std::uint32_t ContentEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB;
+constexpr quint32 ContentFilter =
+    FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE;
+
+// The inotify events a watch with the filter needs.
+std::uint32_t watchMask(quint32 filter)
+{
+    std::uint32_t mask = NameEvents | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    if (filter & ContentFilter)
+        mask |= ContentEvents;
+    return mask;
+}
+
+// The filter bits an inotify event answers to.
+quint32 filterBits(std::uint32_t mask)
+{
+    quint32 bits = 0;
+    if (mask & NameEvents)
+        bits |= (mask & IN_ISDIR) ? FILE_NOTIFY_CHANGE_DIR_NAME : FILE_NOTIFY_CHANGE_FILE_NAME;
+    if (mask & (IN_MODIFY | IN_CLOSE_WRITE))
+        bits |= FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE;
+    // Setting a file's times is a change of its attributes to the kernel.
+    if (mask & IN_ATTRIB)
+        bits |= FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_LAST_WRITE;
+    return bits;
+}
 
 void signal(int fd)
 {
@@ -131,9 +156,11 @@ void TChangeHandlerThread::run()
     }
 }
 
-int TChangeHandlerThread::addDescriptor(const QByteArray& folder)
+int TChangeHandlerThread::addDescriptor(const QByteArray& folder, quint32 filter)
 {
-    const int wd = inotify_add_watch(m_inotify, folder.constData(), WatchMask);
+    // Slots share the descriptor of a folder: each adds the events it needs to it.
+    const int wd =
+        inotify_add_watch(m_inotify, folder.constData(), watchMask(filter) | IN_MASK_ADD);
     if (wd < 0)
         return -1;
     auto found = std::find_if(m_descriptorRefs.begin(), m_descriptorRefs.end(),
@@ -175,7 +202,7 @@ void TChangeHandlerThread::handleCommand()
             break; // stays pending
         Watch watch = std::move(*m_pending);
         m_pending.reset();
-        const int wd = addDescriptor(watch.root);
+        const int wd = addDescriptor(watch.root, watch.filter);
         if (wd < 0)
             break;
         watch.descriptors.push_back(wd);
@@ -202,7 +229,7 @@ void TChangeHandlerThread::handleCommand()
         std::vector<QByteArray> folders;
         for (const QString& folder : m_commandFolders) {
             const QByteArray native = QFile::encodeName(folder);
-            const int wd = addDescriptor(native);
+            const int wd = addDescriptor(native, watch.filter);
             if (wd >= 0) {
                 descriptors.push_back(wd);
                 folders.push_back(native);
@@ -231,6 +258,7 @@ void TChangeHandlerThread::handleEvents()
     {
         bool fired = false;
         bool namesKnown = true;
+        bool contentsOnly = true;
         std::vector<QByteArray> names;
     };
     std::vector<Fired> fired(m_slots.size());
@@ -265,12 +293,17 @@ void TChangeHandlerThread::handleEvents()
                     continue;
                 }
                 const bool self = event->mask & (IN_DELETE_SELF | IN_MOVE_SELF);
-                const quint32 wanted = (event->mask & IN_ISDIR) ? FILE_NOTIFY_CHANGE_DIR_NAME
-                                                                : FILE_NOTIFY_CHANGE_FILE_NAME;
-                if (!self && !(m_slots[i]->filter & wanted))
+                const quint32 bits = filterBits(event->mask);
+                if (!self && !(m_slots[i]->filter & bits))
+                    continue;
+                const bool contents =
+                    !self && !(bits & (FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME));
+                // A change of a watched folder's own attributes changes nothing it holds.
+                if (contents && event->len == 0)
                     continue;
                 Fired& slot = fired[i];
                 slot.fired = true;
+                slot.contentsOnly = slot.contentsOnly && contents;
                 if (self || found != descriptors.begin() || event->len == 0)
                     slot.namesKnown = false;
                 else if (slot.namesKnown)
@@ -289,7 +322,7 @@ void TChangeHandlerThread::handleEvents()
         QCoreApplication::postEvent(m_target, new ChangeNotifyEvent(m_message, -1));
     for (std::size_t i = 0; i < fired.size(); ++i)
         if (fired[i].fired)
-            QCoreApplication::postEvent(m_target, new ChangeNotifyEvent(m_message, int(i),
-                                                                        std::move(fired[i].names),
-                                                                        fired[i].namesKnown));
+            QCoreApplication::postEvent(
+                m_target, new ChangeNotifyEvent(m_message, int(i), std::move(fired[i].names),
+                                                fired[i].namesKnown, fired[i].contentsOnly));
 }

@@ -11,9 +11,13 @@
 
 class QObject;
 
-// What a watch reports: names of files, names of folders (created, deleted, moved).
+// What a watch reports: names of files, names of folders (created, deleted, moved), and
+// changes of the items in place: attributes (permissions, times set), sizes, writes.
 constexpr quint32 FILE_NOTIFY_CHANGE_FILE_NAME = 1;
 constexpr quint32 FILE_NOTIFY_CHANGE_DIR_NAME = 2;
+constexpr quint32 FILE_NOTIFY_CHANGE_ATTRIBUTES = 4;
+constexpr quint32 FILE_NOTIFY_CHANGE_SIZE = 8;
+constexpr quint32 FILE_NOTIFY_CHANGE_LAST_WRITE = 0x10;
 
 // The event type a watch posts to its control (WM_USER + 101).
 constexpr int PTM_CHANGENOTIFY = 1125;
@@ -22,22 +26,25 @@ class ChangeNotifyEvent : public QEvent
 {
 public:
     ChangeNotifyEvent(int type, int slot, std::vector<QByteArray> names = {},
-                      bool namesKnown = false)
+                      bool namesKnown = false, bool contentsOnly = false)
         : QEvent(QEvent::Type(type)), m_slot(slot), m_names(std::move(names)),
-          m_namesKnown(namesKnown)
+          m_namesKnown(namesKnown), m_contentsOnly(contentsOnly)
     {}
     // The slot that fired; -1 when the kernel dropped events and every watch must rescan.
     int slot() const { return m_slot; }
-    // The names created, deleted or moved in or out of the slot's root folder, in the order
-    // the kernel reported them (a name may repeat). Only complete when namesKnown: changes
-    // of the root itself or of a subtree folder leave them unknown.
+    // The names created, deleted, moved in or out of the slot's root folder or changed in
+    // place there, in the order the kernel reported them (a name may repeat). Only complete
+    // when namesKnown: changes of the root itself or of a subtree folder leave them unknown.
     const std::vector<QByteArray>& names() const { return m_names; }
     bool namesKnown() const { return m_namesKnown; }
+    // Whether the items named only changed in place: no name came or went.
+    bool contentsOnly() const { return m_contentsOnly; }
 
 private:
     int m_slot;
     std::vector<QByteArray> m_names;
     bool m_namesKnown;
+    bool m_contentsOnly;
 };
 
 // The change-notification worker of one tree or list. It owns one inotify instance (the
@@ -93,7 +100,7 @@ private:
     void placePending();
     void attach(Watch& watch);
     void release(Watch& watch);
-    int addDescriptor(const QByteArray& folder);
+    int addDescriptor(const QByteArray& folder, quint32 filter);
     void dropDescriptor(int wd);
 
     QObject* m_target;

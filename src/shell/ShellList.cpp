@@ -493,8 +493,12 @@ void TPTCustomShellList::WatchFolder()
         m_changeThread->RemoveAllWatches();
     const QString path = m_folder.Path();
     int slot = -1;
+    // Changes in place too: the items show sizes and times.
     if (!path.isEmpty())
-        m_changeThread->AddWatch(path, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME,
+        m_changeThread->AddWatch(path,
+                                 FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
+                                     FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_SIZE |
+                                     FILE_NOTIFY_CHANGE_LAST_WRITE,
                                  slot, false);
 }
 
@@ -750,8 +754,12 @@ bool TPTCustomShellList::event(QEvent* event)
         if (m_ignoreNextNotification) {
             m_ignoreNextNotification = false;
         } else {
-            noteChanges(*static_cast<ChangeNotifyEvent*>(event));
-            m_refreshTimer.start(HasListFocus() ? FocusedRefreshMs : UnfocusedRefreshMs);
+            const auto& change = *static_cast<ChangeNotifyEvent*>(event);
+            noteChanges(change);
+            // A file being written reports change after change: those join a waiting refresh
+            // instead of putting it off for as long as the writing goes on.
+            if (!change.contentsOnly() || !m_refreshTimer.isActive())
+                m_refreshTimer.start(HasListFocus() ? FocusedRefreshMs : UnfocusedRefreshMs);
         }
         return true;
     }
