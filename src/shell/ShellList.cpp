@@ -7,6 +7,7 @@
 #include "ShellControlUtils.h"
 #include "ShellErrors.h"
 #include "ShellGuard.h"
+#include "ShellListIconView.h"
 #include "ShellListView.h"
 #include "ShellTree.h"
 #include "UPTShConsts.h"
@@ -60,7 +61,7 @@ QByteArray readDirectoryCols()
 
 TPTCustomShellList::TPTCustomShellList(QWidget* parent)
     : QWidget(parent), m_model(new TPTShellListModel(this)), m_stack(new QStackedLayout(this)),
-      m_details(new TPTShellListView), m_icons(new TPTShellIconView)
+      m_details(new TPTShellListView), m_icons(new TPTShellListIconView(m_details))
 {
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_details->setModel(m_model);
@@ -86,8 +87,7 @@ TPTCustomShellList::TPTCustomShellList(QWidget* parent)
     m_stack->addWidget(m_icons);
     setFocusProxy(m_details);
 
-    // The icon styles draw through the same custom-draw stages as the details style.
-    m_icons->setItemDelegate(new TPTCustomDrawDelegate(m_details, m_icons));
+    // Both views draw through the details view's custom-draw stages.
     m_details->OnCustomDrawStage = [this](TPTCustomDraw& helper, const QModelIndex& index) {
         customDraw(helper, index);
     };
