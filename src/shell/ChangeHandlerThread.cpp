@@ -150,6 +150,7 @@ void TChangeHandlerThread::run()
                 return;
             handleCommand();
             signal(m_doneFd);
+            askContents();
         }
         if (m_inotify >= 0 && (fds[1].revents & POLLIN))
             handleEvents();
@@ -191,6 +192,25 @@ void TChangeHandlerThread::release(Watch& watch)
     watch.descriptors.clear();
 }
 
+// Asking for changes in place of a folder's items makes the kernel mark each entry of the
+// folder it holds in memory: tens of milliseconds for a folder of 100,000 files just listed.
+// The worker asks once the caller has its answer, so that the caller does not wait for it.
+void TChangeHandlerThread::askContents()
+{
+    for (auto& slot : m_slots) {
+        if (!slot || !slot->contentsPending)
+            continue;
+        slot->contentsPending = false;
+        const int wd = inotify_add_watch(m_inotify, slot->root.constData(),
+                                         watchMask(slot->filter) | IN_MASK_ADD);
+        // Another folder under the same path by now: it is not the one watched.
+        if (wd >= 0 && wd != slot->descriptors.front() &&
+            std::none_of(m_descriptorRefs.begin(), m_descriptorRefs.end(),
+                         [wd](const auto& ref) { return ref.first == wd; }))
+            inotify_rm_watch(m_inotify, wd);
+    }
+}
+
 void TChangeHandlerThread::handleCommand()
 {
     switch (m_command.load(std::memory_order_acquire)) {
@@ -202,10 +222,11 @@ void TChangeHandlerThread::handleCommand()
             break; // stays pending
         Watch watch = std::move(*m_pending);
         m_pending.reset();
-        const int wd = addDescriptor(watch.root, watch.filter);
+        const int wd = addDescriptor(watch.root, watch.filter & ~ContentFilter);
         if (wd < 0)
             break;
         watch.descriptors.push_back(wd);
+        watch.contentsPending = watch.filter & ContentFilter;
         *free = std::move(watch);
         m_resultSlot = int(free - m_slots.begin());
         break;

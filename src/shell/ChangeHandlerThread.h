@@ -70,6 +70,7 @@ public:
 
     // Watches a folder with the FILE_NOTIFY filter bits. False for an empty path, a path
     // that is no folder, when all 63 slots are taken, or when the worker does not answer.
+    // Changes in place are reported from when the worker answers its next command.
     bool AddWatch(const QString& path, quint32 filter, int& slot, bool subtree);
 
     // Drops every watch.
@@ -91,6 +92,7 @@ private:
         bool subtree = false;
         std::vector<QByteArray> folders; // subtree folders besides the root
         std::vector<int> descriptors;    // inotify watch descriptors, the root's first
+        bool contentsPending = false;    // the root's changes in place are still to be asked
     };
 
     bool sendCommand(Command command);
@@ -98,6 +100,7 @@ private:
     void handleCommand();
     void handleEvents();
     void placePending();
+    void askContents();
     void attach(Watch& watch);
     void release(Watch& watch);
     int addDescriptor(const QByteArray& folder, quint32 filter);

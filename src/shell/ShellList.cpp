@@ -492,20 +492,26 @@ void TPTCustomShellList::WatchFolder()
     else
         m_changeThread->RemoveAllWatches();
     const QString path = m_folder.Path();
-    int slot = -1;
+    m_watchSlot = -1;
     // Changes in place too: the items show sizes and times.
     if (!path.isEmpty())
         m_changeThread->AddWatch(path,
                                  FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
                                      FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_SIZE |
                                      FILE_NOTIFY_CHANGE_LAST_WRITE,
-                                 slot, false);
+                                 m_watchSlot, false);
 }
 
 void TPTCustomShellList::StopWatching()
 {
+    m_watchSlot = -1;
     if (m_changeThread)
         m_changeThread->RemoveAllWatches();
+}
+
+bool TPTCustomShellList::WatchesFolder()
+{
+    return m_changeThread && m_watchSlot >= 0 && m_changeThread->IsWatching(m_watchSlot);
 }
 
 void TPTCustomShellList::refreshTimerFired()

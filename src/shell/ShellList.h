@@ -85,6 +85,9 @@ public:
     void RefreshList();
     // Whether a change notification is waiting for the refresh timer.
     bool RefreshPending() const { return m_refreshTimer.isActive(); }
+    // Whether the list follows its folder on the disk, every kind of change reported from
+    // now on (the watch is completed after the fill, away from the UI thread).
+    bool WatchesFolder();
     void OpenItem(int row);
     void OpenSelected();
     void GoUp(int levels);
@@ -242,6 +245,7 @@ private:
     int m_folderChangeCount = 0;
     bool m_ignoreNextNotification = false;
     std::unique_ptr<TChangeHandlerThread> m_changeThread;
+    int m_watchSlot = -1;
     // Names reported since the refresh timer started; a rescan is needed instead when some
     // change came without its name.
     std::vector<QByteArray> m_changedNames;

@@ -127,6 +127,7 @@ private slots:
         const QString grown = dir.createSparseFile("a.bin", 1024);
         TfrmChild child({});
         child.OpenFolder(dir.path());
+        QVERIFY(child.List1->WatchesFolder());
         QCOMPARE(child.Status1->PanelText(0), QStringLiteral("Total: 1 item, 1KB"));
         QVERIFY(QFile::resize(grown, 3072));
         QTRY_COMPARE_WITH_TIMEOUT(child.Status1->PanelText(0), QStringLiteral("Total: 1 item, 3KB"),

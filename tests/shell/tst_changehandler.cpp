@@ -103,8 +103,12 @@ private slots:
         TChangeHandlerThread namesThread(&names);
         int slot = -1;
         QVERIFY(contentsThread.AddWatch(dir.path(), filter, slot, false));
-        QVERIFY(namesThread.AddWatch(
-            dir.path(), FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME, slot, false));
+        // Changes in place are asked for after the answer: the next command waits for that.
+        QVERIFY(contentsThread.IsWatching(slot));
+        int namesSlot = -1;
+        QVERIFY(namesThread.AddWatch(dir.path(),
+                                     FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME,
+                                     namesSlot, false));
         QFile file(path);
         if (change == "write") {
             QVERIFY(file.open(QIODevice::Append));
@@ -146,6 +150,7 @@ private slots:
                                 FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE |
                                     FILE_NOTIFY_CHANGE_LAST_WRITE,
                                 slot, false));
+        QVERIFY(thread.IsWatching(slot));
         dir.createFile("new.txt", "data");
         QTRY_VERIFY_WITH_TIMEOUT(receiver.names.contains("new.txt"), 1000);
         QVERIFY(!receiver.contentsOnly);

@@ -383,6 +383,7 @@ private slots:
         dir.createFile("z.txt");
         ShownList shown(dir.path());
         TPTShellList& list = shown.list;
+        QVERIFY(list.WatchesFolder());
         const QStringList before = names(list);
         const int row = int(before.indexOf("data.log"));
         TPTShListData* data = list.ItemData(row);
@@ -421,6 +422,7 @@ private slots:
         const QString path = dir.createFile("busy.log");
         ShownList shown(dir.path());
         TPTShellList& list = shown.list;
+        QVERIFY(list.WatchesFolder());
         QFile file(path);
         QVERIFY(file.open(QIODevice::Append));
         QElapsedTimer timer;
