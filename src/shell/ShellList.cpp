@@ -284,8 +284,8 @@ void TPTCustomShellList::EnumerateFolder(const std::shared_ptr<ShellFolder>& fol
             ShellFree(candidate);
     }
     // Sorted before the view sees them: nothing to move afterwards.
-    TPTShellListModel::reorderItems(accepted, SortOrder(accepted));
-    m_model->reset(std::move(accepted), {});
+    const std::vector<int> order = SortOrder(accepted);
+    m_model->reset(std::move(accepted), {}, order);
     if (m_model->count() > 0)
         m_details->selectionModel()->setCurrentIndex(m_model->index(0, 0),
                                                      QItemSelectionModel::NoUpdate);

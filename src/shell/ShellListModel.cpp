@@ -148,7 +148,8 @@ int TPTShellListModel::rowOf(const TPTShListData* data) const
     return -1;
 }
 
-void TPTShellListModel::reset(Items items, const DeleteNotice& notice)
+void TPTShellListModel::reset(Items items, const DeleteNotice& notice,
+                              const std::vector<int>& order)
 {
     beginResetModel();
     if (notice)
@@ -159,8 +160,14 @@ void TPTShellListModel::reset(Items items, const DeleteNotice& notice)
     m_nameHashes.reserve(m_items.size());
     m_fileBytes = 0;
     m_foreignRows = 0;
+    // Counted in the order the items were made, which is the order of their memory, and
+    // ordered after.
     for (const auto& item : m_items)
         m_nameHashes.push_back(countRow(*item, 1));
+    if (!order.empty()) {
+        permute(m_items, order);
+        permute(m_nameHashes, order);
+    }
     endResetModel();
 }
 
@@ -198,11 +205,6 @@ void TPTShellListModel::remove(std::vector<int> rows, const DeleteNotice& notice
         endRemoveRows();
         end = start;
     }
-}
-
-void TPTShellListModel::reorderItems(Items& items, const std::vector<int>& order)
-{
-    permute(items, order);
 }
 
 void TPTShellListModel::reorder(const std::vector<int>& order)

@@ -52,16 +52,15 @@ public:
     // The row of an item's data, -1 when it is not here.
     int rowOf(const TPTShListData* data) const;
 
-    // Replaces every row at once.
-    void reset(Items items, const DeleteNotice& notice);
+    // Replaces every row at once; with an order, row i becomes items[order[i]] (a
+    // permutation).
+    void reset(Items items, const DeleteNotice& notice, const std::vector<int>& order = {});
     // Appends rows at the end.
     void append(Items items);
     // Removes rows (any order, no duplicates).
     void remove(std::vector<int> rows, const DeleteNotice& notice);
     // Reorders the rows: row i becomes the row that was order[i] (a permutation).
     void reorder(const std::vector<int>& order);
-    // Orders items not yet in a model the same way.
-    static void reorderItems(Items& items, const std::vector<int>& order);
     // Repaints one row after its data changed.
     void rowChanged(int row);
     // Gives a row's data a new id, accepted with `attributes`, and repaints the row.
