@@ -255,20 +255,39 @@ int main(int argc, char** argv)
     }
 
     // The explorer window opening the folder the way a new window does: the tree walks down,
-    // the list fills, the combo follows and the status bar sums the sizes. The window does
-    // not answer meanwhile, so this is how long it stays frozen.
-    std::vector<double> opens;
+    // the list fills, the combo follows and the status bar sums the sizes, then the window
+    // lays out and paints. The window does not answer meanwhile, so this is how long it
+    // stays frozen; its list's own fill (a first fill of a new list, where the fills above
+    // fill one list again) is timed apart.
+    std::vector<double> opens, ownFills;
     for (int run = 0; run < 3; ++run) {
         TfrmChild child({});
         child.show();
         QCoreApplication::processEvents();
+        qint64 ownStart = 0;
+        const auto startNotice = child.List1->OnFillStart;
+        child.List1->OnFillStart = [&](TPTCustomShellList* sender) {
+            ownStart = bench::monotonicNanoseconds();
+            if (startNotice)
+                startNotice(sender);
+        };
+        const auto completeNotice = child.List1->OnFillComplete;
+        child.List1->OnFillComplete = [&](TPTCustomShellList* sender) {
+            ownFills.push_back(elapsedMs(ownStart));
+            if (completeNotice)
+                completeNotice(sender);
+        };
         const qint64 start = bench::monotonicNanoseconds();
         child.OpenFolder(folder);
         QCoreApplication::processEvents();
         opens.push_back(elapsedMs(start));
     }
+    const double open = bench::median(opens);
+    const double ownFill = bench::median(ownFills);
     std::printf("explorer window opening the folder (frozen for): %.1f ms, %.2f times the list "
-                "fill\n",
-                bench::median(opens), bench::median(opens) / fill);
+                "fill (goal: at most 1.00; its list's own fill %.1f ms, everything else %.1f "
+                "ms)%s\n",
+                open, open / fill, ownFill, open - ownFill,
+                open <= fill ? "" : "  ** above goal **");
     return 0;
 }
