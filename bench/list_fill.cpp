@@ -1,7 +1,8 @@
 // A shell list in details view, offscreen, on a folder of 100,000 files: the fill from
 // FillList to OnFillComplete against `ls -lU` of the same folder, sorting by each column
 // against std::sort of the names with the collator, the refresh after the change
-// notification that one file was added against a full fill, and the memory held per item.
+// notification that one file was added against a full fill (alone and in the explorer
+// window), the memory held per item, and how long the explorer window is frozen opening it.
 
 #include "explorer/Child.h"
 #include "shell/PTCustomListView.h"
@@ -61,6 +62,59 @@ double timeLs(const QString& folder)
 double elapsedMs(qint64 start)
 {
     return double(bench::monotonicNanoseconds() - start) / 1e6;
+}
+
+// Medians of the refresh that follows the notification of one added file: the list's own
+// work, and the view's work on the UI thread that it causes until the events are handled.
+struct OneFileAdded
+{
+    bool ok = false;
+    double refresh = 0;
+    double view = 0;
+};
+
+OneFileAdded timeOneFileAdded(TPTCustomShellList& list, const QString& added)
+{
+    const auto notified = [&] {
+        for (const qint64 start = bench::monotonicNanoseconds();
+             !list.RefreshPending() && elapsedMs(start) < 5000;)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return list.RefreshPending();
+    };
+    std::vector<double> refreshes, views;
+    for (int run = 0; run < Runs; ++run) {
+        const int shown = list.Count();
+        QFile(added).open(QIODevice::WriteOnly);
+        if (!notified()) {
+            std::fprintf(stderr, "list_fill: no change notification for the added file\n");
+            return {};
+        }
+        const qint64 start = bench::monotonicNanoseconds();
+        list.FlushPending(false);
+        refreshes.push_back(elapsedMs(start));
+        const qint64 viewStart = bench::monotonicNanoseconds();
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+        views.push_back(elapsedMs(viewStart));
+        if (list.Count() != shown + 1) {
+            std::fprintf(stderr, "list_fill: the added file was not listed\n");
+            return {};
+        }
+        QFile::remove(added);
+        if (notified())
+            list.FlushPending(false);
+        QCoreApplication::processEvents();
+    }
+    return {true, bench::median(refreshes), bench::median(views)};
+}
+
+void printOneFileAdded(const char* name, const OneFileAdded& times, double fill)
+{
+    const double total = times.refresh + times.view;
+    std::printf("%s: %.1f ms (refresh %.1f ms, then the view's layout and repaint %.1f ms), "
+                "%.1f%% of a full fill (goal: under 5%%)%s\n",
+                name, total, times.refresh, times.view, 100 * total / fill,
+                total < fill * 0.05 ? "" : "  ** above goal **");
 }
 } // namespace
 
@@ -160,36 +214,16 @@ int main(int argc, char** argv)
 
     // One file added: the refresh that follows the change notification, against a full fill.
     // The list watches its folder; once the notification has arrived, the refresh timer is
-    // cut short and what it runs is timed.
+    // cut short and what it runs is timed, and then what the view does on the UI thread
+    // because of it (laying the rows out again, repainting) until the events are handled.
     list->SetOptions(list->Options() | ptsloDynamicRefresh);
-    const auto notified = [&] {
-        for (const qint64 start = bench::monotonicNanoseconds();
-             !list->RefreshPending() && elapsedMs(start) < 5000;)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        return list->RefreshPending();
-    };
-    std::vector<double> refreshes, rescans;
     const QString added = folder + QStringLiteral("/added.txt");
-    for (int run = 0; run < Runs; ++run) {
-        const int shown = list->Count();
-        QFile(added).open(QIODevice::WriteOnly);
-        if (!notified()) {
-            std::fprintf(stderr, "list_fill: no change notification for the added file\n");
-            return 1;
-        }
-        const qint64 start = bench::monotonicNanoseconds();
-        list->FlushPending(false);
-        refreshes.push_back(elapsedMs(start));
-        if (list->Count() != shown + 1) {
-            std::fprintf(stderr, "list_fill: the added file was not listed\n");
-            return 1;
-        }
-        QFile::remove(added);
-        if (notified())
-            list->FlushPending(false);
-    }
+    const OneFileAdded alone = timeOneFileAdded(*list, added);
+    if (!alone.ok)
+        return 1;
     list->SetOptions(list->Options() & ~ptsloDynamicRefresh);
     // The full compare of the folder, which notifications without names still need.
+    std::vector<double> rescans;
     for (int run = 0; run < Runs; ++run) {
         QFile(added).open(QIODevice::WriteOnly);
         const qint64 start = bench::monotonicNanoseconds();
@@ -198,31 +232,62 @@ int main(int argc, char** argv)
         QFile::remove(added);
         list->RefreshList();
     }
-    const double refresh = bench::median(refreshes);
     const double fill = bench::median(fills);
-    std::printf("refresh after the notification that one file was added: %.1f ms, %.1f%% of a "
-                "full fill (goal: under 5%%)%s\n",
-                refresh, 100 * refresh / fill, refresh < fill * 0.05 ? "" : "  ** above goal **");
+    printOneFileAdded("refresh after the notification that one file was added", alone, fill);
     std::printf("full compare of the folder (RefreshList) after one file was added: %.1f ms, "
                 "%.1f%% of a full fill\n",
                 bench::median(rescans), 100 * bench::median(rescans) / fill);
     delete list;
 
+    // The same in the explorer window, whose status bar counts the items and their bytes
+    // after every refresh.
+    {
+        TfrmChild child({});
+        child.show();
+        QCoreApplication::processEvents();
+        child.OpenFolder(folder);
+        QCoreApplication::processEvents();
+        const OneFileAdded inWindow = timeOneFileAdded(*child.List1, added);
+        if (!inWindow.ok)
+            return 1;
+        printOneFileAdded("explorer window: refresh after the notification that one file was added",
+                          inWindow, fill);
+    }
+
     // The explorer window opening the folder the way a new window does: the tree walks down,
-    // the list fills, the combo follows and the status bar sums the sizes. The window does
-    // not answer meanwhile, so this is how long it stays frozen.
-    std::vector<double> opens;
+    // the list fills, the combo follows and the status bar sums the sizes, then the window
+    // lays out and paints. The window does not answer meanwhile, so this is how long it
+    // stays frozen; its list's own fill (a first fill of a new list, where the fills above
+    // fill one list again) is timed apart.
+    std::vector<double> opens, ownFills;
     for (int run = 0; run < 3; ++run) {
         TfrmChild child({});
         child.show();
         QCoreApplication::processEvents();
+        qint64 ownStart = 0;
+        const auto startNotice = child.List1->OnFillStart;
+        child.List1->OnFillStart = [&](TPTCustomShellList* sender) {
+            ownStart = bench::monotonicNanoseconds();
+            if (startNotice)
+                startNotice(sender);
+        };
+        const auto completeNotice = child.List1->OnFillComplete;
+        child.List1->OnFillComplete = [&](TPTCustomShellList* sender) {
+            ownFills.push_back(elapsedMs(ownStart));
+            if (completeNotice)
+                completeNotice(sender);
+        };
         const qint64 start = bench::monotonicNanoseconds();
         child.OpenFolder(folder);
         QCoreApplication::processEvents();
         opens.push_back(elapsedMs(start));
     }
+    const double open = bench::median(opens);
+    const double ownFill = bench::median(ownFills);
     std::printf("explorer window opening the folder (frozen for): %.1f ms, %.2f times the list "
-                "fill\n",
-                bench::median(opens), bench::median(opens) / fill);
+                "fill (goal: at most 1.00; its list's own fill %.1f ms, everything else %.1f "
+                "ms)%s\n",
+                open, open / fill, ownFill, open - ownFill,
+                open <= fill ? "" : "  ** above goal **");
     return 0;
 }

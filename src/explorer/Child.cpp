@@ -2,7 +2,6 @@
 
 #include "StatusPanels.h"
 
-#include "platform/ItemId.h"
 #include "platform/ShellFolder.h"
 #include "platform/Utility.h"
 #include "platform/Volumes.h"
@@ -105,21 +104,14 @@ qint64 sumFileSizes(const QString& folder, const QList<QRegularExpression>* mask
 
 // The bytes of the files a list holds, from the snapshots its items were listed with: the
 // folder search above without going to the disk again, when the list holds every file that
-// search counts (hidden ones shown, none refused); -1 otherwise.
+// search counts (hidden ones shown, none refused, nothing but file-system items); -1
+// otherwise. The list's model keeps the sum as rows come and go.
 qint64 listedFileBytes(TPTCustomShellList& list, const QString& folder, bool refusesFiles)
 {
-    if (refusesFiles || !(list.Options() & ptsloShowHidden) || list.Folder().Path() != folder)
+    if (refusesFiles || !(list.Options() & ptsloShowHidden) || list.Folder().Path() != folder ||
+        list.Model()->foreignRows() > 0)
         return -1;
-    qint64 sum = 0;
-    for (int row = 0; row < list.Count(); ++row) {
-        ItemIdView view;
-        if (!DecodeItemId(list.ItemData(row)->RelIdList(), view) || view.kind != ItemKind::File)
-            return -1;
-        // The search finds no size for a dangling link, and folders are no files.
-        if (!view.stat.isFolder() && !(view.stat.flags & FileStat::Dangling))
-            sum += qint64(view.stat.size);
-    }
-    return sum;
+    return list.Model()->fileBytes();
 }
 
 // The size of a file found by its path; 0 for folders and items that are no files.

@@ -13,8 +13,33 @@
 #include <unistd.h>
 
 namespace {
-constexpr std::uint32_t WatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                    IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr std::uint32_t NameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+constexpr std::uint32_t ContentEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB;
+constexpr quint32 ContentFilter =
+    FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE;
+
+// The inotify events a watch with the filter needs.
+std::uint32_t watchMask(quint32 filter)
+{
+    std::uint32_t mask = NameEvents | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    if (filter & ContentFilter)
+        mask |= ContentEvents;
+    return mask;
+}
+
+// The filter bits an inotify event answers to.
+quint32 filterBits(std::uint32_t mask)
+{
+    quint32 bits = 0;
+    if (mask & NameEvents)
+        bits |= (mask & IN_ISDIR) ? FILE_NOTIFY_CHANGE_DIR_NAME : FILE_NOTIFY_CHANGE_FILE_NAME;
+    if (mask & (IN_MODIFY | IN_CLOSE_WRITE))
+        bits |= FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE;
+    // Setting a file's times is a change of its attributes to the kernel.
+    if (mask & IN_ATTRIB)
+        bits |= FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_LAST_WRITE;
+    return bits;
+}
 
 void signal(int fd)
 {
@@ -125,15 +150,18 @@ void TChangeHandlerThread::run()
                 return;
             handleCommand();
             signal(m_doneFd);
+            askContents();
         }
         if (m_inotify >= 0 && (fds[1].revents & POLLIN))
             handleEvents();
     }
 }
 
-int TChangeHandlerThread::addDescriptor(const QByteArray& folder)
+int TChangeHandlerThread::addDescriptor(const QByteArray& folder, quint32 filter)
 {
-    const int wd = inotify_add_watch(m_inotify, folder.constData(), WatchMask);
+    // Slots share the descriptor of a folder: each adds the events it needs to it.
+    const int wd =
+        inotify_add_watch(m_inotify, folder.constData(), watchMask(filter) | IN_MASK_ADD);
     if (wd < 0)
         return -1;
     auto found = std::find_if(m_descriptorRefs.begin(), m_descriptorRefs.end(),
@@ -164,6 +192,25 @@ void TChangeHandlerThread::release(Watch& watch)
     watch.descriptors.clear();
 }
 
+// Asking for changes in place of a folder's items makes the kernel mark each entry of the
+// folder it holds in memory: tens of milliseconds for a folder of 100,000 files just listed.
+// The worker asks once the caller has its answer, so that the caller does not wait for it.
+void TChangeHandlerThread::askContents()
+{
+    for (auto& slot : m_slots) {
+        if (!slot || !slot->contentsPending)
+            continue;
+        slot->contentsPending = false;
+        const int wd = inotify_add_watch(m_inotify, slot->root.constData(),
+                                         watchMask(slot->filter) | IN_MASK_ADD);
+        // Another folder under the same path by now: it is not the one watched.
+        if (wd >= 0 && wd != slot->descriptors.front() &&
+            std::none_of(m_descriptorRefs.begin(), m_descriptorRefs.end(),
+                         [wd](const auto& ref) { return ref.first == wd; }))
+            inotify_rm_watch(m_inotify, wd);
+    }
+}
+
 void TChangeHandlerThread::handleCommand()
 {
     switch (m_command.load(std::memory_order_acquire)) {
@@ -175,10 +222,11 @@ void TChangeHandlerThread::handleCommand()
             break; // stays pending
         Watch watch = std::move(*m_pending);
         m_pending.reset();
-        const int wd = addDescriptor(watch.root);
+        const int wd = addDescriptor(watch.root, watch.filter & ~ContentFilter);
         if (wd < 0)
             break;
         watch.descriptors.push_back(wd);
+        watch.contentsPending = watch.filter & ContentFilter;
         *free = std::move(watch);
         m_resultSlot = int(free - m_slots.begin());
         break;
@@ -202,7 +250,7 @@ void TChangeHandlerThread::handleCommand()
         std::vector<QByteArray> folders;
         for (const QString& folder : m_commandFolders) {
             const QByteArray native = QFile::encodeName(folder);
-            const int wd = addDescriptor(native);
+            const int wd = addDescriptor(native, watch.filter);
             if (wd >= 0) {
                 descriptors.push_back(wd);
                 folders.push_back(native);
@@ -231,6 +279,7 @@ void TChangeHandlerThread::handleEvents()
     {
         bool fired = false;
         bool namesKnown = true;
+        bool contentsOnly = true;
         std::vector<QByteArray> names;
     };
     std::vector<Fired> fired(m_slots.size());
@@ -265,12 +314,17 @@ void TChangeHandlerThread::handleEvents()
                     continue;
                 }
                 const bool self = event->mask & (IN_DELETE_SELF | IN_MOVE_SELF);
-                const quint32 wanted = (event->mask & IN_ISDIR) ? FILE_NOTIFY_CHANGE_DIR_NAME
-                                                                : FILE_NOTIFY_CHANGE_FILE_NAME;
-                if (!self && !(m_slots[i]->filter & wanted))
+                const quint32 bits = filterBits(event->mask);
+                if (!self && !(m_slots[i]->filter & bits))
+                    continue;
+                const bool contents =
+                    !self && !(bits & (FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME));
+                // A change of a watched folder's own attributes changes nothing it holds.
+                if (contents && event->len == 0)
                     continue;
                 Fired& slot = fired[i];
                 slot.fired = true;
+                slot.contentsOnly = slot.contentsOnly && contents;
                 if (self || found != descriptors.begin() || event->len == 0)
                     slot.namesKnown = false;
                 else if (slot.namesKnown)
@@ -289,7 +343,7 @@ void TChangeHandlerThread::handleEvents()
         QCoreApplication::postEvent(m_target, new ChangeNotifyEvent(m_message, -1));
     for (std::size_t i = 0; i < fired.size(); ++i)
         if (fired[i].fired)
-            QCoreApplication::postEvent(m_target, new ChangeNotifyEvent(m_message, int(i),
-                                                                        std::move(fired[i].names),
-                                                                        fired[i].namesKnown));
+            QCoreApplication::postEvent(
+                m_target, new ChangeNotifyEvent(m_message, int(i), std::move(fired[i].names),
+                                                fired[i].namesKnown, fired[i].contentsOnly));
 }

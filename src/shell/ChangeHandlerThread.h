@@ -11,9 +11,13 @@
 
 class QObject;
 
-// What a watch reports: names of files, names of folders (created, deleted, moved).
+// What a watch reports: names of files, names of folders (created, deleted, moved), and
+// changes of the items in place: attributes (permissions, times set), sizes, writes.
 constexpr quint32 FILE_NOTIFY_CHANGE_FILE_NAME = 1;
 constexpr quint32 FILE_NOTIFY_CHANGE_DIR_NAME = 2;
+constexpr quint32 FILE_NOTIFY_CHANGE_ATTRIBUTES = 4;
+constexpr quint32 FILE_NOTIFY_CHANGE_SIZE = 8;
+constexpr quint32 FILE_NOTIFY_CHANGE_LAST_WRITE = 0x10;
 
 // The event type a watch posts to its control (WM_USER + 101).
 constexpr int PTM_CHANGENOTIFY = 1125;
@@ -22,22 +26,25 @@ class ChangeNotifyEvent : public QEvent
 {
 public:
     ChangeNotifyEvent(int type, int slot, std::vector<QByteArray> names = {},
-                      bool namesKnown = false)
+                      bool namesKnown = false, bool contentsOnly = false)
         : QEvent(QEvent::Type(type)), m_slot(slot), m_names(std::move(names)),
-          m_namesKnown(namesKnown)
+          m_namesKnown(namesKnown), m_contentsOnly(contentsOnly)
     {}
     // The slot that fired; -1 when the kernel dropped events and every watch must rescan.
     int slot() const { return m_slot; }
-    // The names created, deleted or moved in or out of the slot's root folder, in the order
-    // the kernel reported them (a name may repeat). Only complete when namesKnown: changes
-    // of the root itself or of a subtree folder leave them unknown.
+    // The names created, deleted, moved in or out of the slot's root folder or changed in
+    // place there, in the order the kernel reported them (a name may repeat). Only complete
+    // when namesKnown: changes of the root itself or of a subtree folder leave them unknown.
     const std::vector<QByteArray>& names() const { return m_names; }
     bool namesKnown() const { return m_namesKnown; }
+    // Whether the items named only changed in place: no name came or went.
+    bool contentsOnly() const { return m_contentsOnly; }
 
 private:
     int m_slot;
     std::vector<QByteArray> m_names;
     bool m_namesKnown;
+    bool m_contentsOnly;
 };
 
 // The change-notification worker of one tree or list. It owns one inotify instance (the
@@ -63,6 +70,7 @@ public:
 
     // Watches a folder with the FILE_NOTIFY filter bits. False for an empty path, a path
     // that is no folder, when all 63 slots are taken, or when the worker does not answer.
+    // Changes in place are reported from when the worker answers its next command.
     bool AddWatch(const QString& path, quint32 filter, int& slot, bool subtree);
 
     // Drops every watch.
@@ -84,6 +92,7 @@ private:
         bool subtree = false;
         std::vector<QByteArray> folders; // subtree folders besides the root
         std::vector<int> descriptors;    // inotify watch descriptors, the root's first
+        bool contentsPending = false;    // the root's changes in place are still to be asked
     };
 
     bool sendCommand(Command command);
@@ -91,9 +100,10 @@ private:
     void handleCommand();
     void handleEvents();
     void placePending();
+    void askContents();
     void attach(Watch& watch);
     void release(Watch& watch);
-    int addDescriptor(const QByteArray& folder);
+    int addDescriptor(const QByteArray& folder, quint32 filter);
     void dropDescriptor(int wd);
 
     QObject* m_target;

@@ -52,6 +52,18 @@ int TPTCustomDraw::Apply(QStyleOptionViewItem* option) const
     return result;
 }
 
+void RunControlStages(TPTCustomDrawHost& host, QWidget* viewport,
+                      const QStyleOptionViewItem& option, const std::function<void()>& paint)
+{
+    {
+        QPainter before(viewport);
+        host.RunCustomDraw(cdsPrePaint, {}, option, &before);
+    }
+    paint();
+    QPainter after(viewport);
+    host.RunCustomDraw(cdsPostPaint, {}, option, &after);
+}
+
 TPTCustomDrawDelegate::TPTCustomDrawDelegate(TPTCustomDrawHost* host, QObject* parent)
     : QStyledItemDelegate(parent), m_host(host)
 {}

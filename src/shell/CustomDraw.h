@@ -81,6 +81,11 @@ public:
                                          const QStyleOptionViewItem& option, QPainter* painter) = 0;
 };
 
+// Runs a view's whole-view stages around its own painting: the pre-paint stage, `paint`,
+// then the post-paint stage, each with a painter on the view's viewport.
+void RunControlStages(TPTCustomDrawHost& host, QWidget* viewport,
+                      const QStyleOptionViewItem& option, const std::function<void()>& paint);
+
 // The item delegate that runs the item stages around the default drawing.
 class TPTCustomDrawDelegate : public QStyledItemDelegate
 {

@@ -1,7 +1,6 @@
 #include "PTCustomItemView.h"
 
 #include <QMenu>
-#include <QPainter>
 
 TPTCustomItemView::TPTCustomItemView(QWidget* parent, bool isTree)
     : QTreeView(parent), m_isTree(isTree)
@@ -39,12 +38,7 @@ void TPTCustomItemView::paintEvent(QPaintEvent* event)
 {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    QPainter painter(viewport());
-    RunCustomDraw(cdsPrePaint, {}, option, &painter);
-    painter.end();
-    QTreeView::paintEvent(event);
-    QPainter after(viewport());
-    RunCustomDraw(cdsPostPaint, {}, option, &after);
+    RunControlStages(*this, viewport(), option, [&] { QTreeView::paintEvent(event); });
 }
 
 void TPTCustomItemView::startDrag(Qt::DropActions supportedActions)

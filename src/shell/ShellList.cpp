@@ -7,6 +7,7 @@
 #include "ShellControlUtils.h"
 #include "ShellErrors.h"
 #include "ShellGuard.h"
+#include "ShellListIconView.h"
 #include "ShellListView.h"
 #include "ShellTree.h"
 #include "UPTShConsts.h"
@@ -60,7 +61,7 @@ QByteArray readDirectoryCols()
 
 TPTCustomShellList::TPTCustomShellList(QWidget* parent)
     : QWidget(parent), m_model(new TPTShellListModel(this)), m_stack(new QStackedLayout(this)),
-      m_details(new TPTShellListView), m_icons(new TPTShellIconView)
+      m_details(new TPTShellListView), m_icons(new TPTShellListIconView(m_details))
 {
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_details->setModel(m_model);
@@ -86,8 +87,7 @@ TPTCustomShellList::TPTCustomShellList(QWidget* parent)
     m_stack->addWidget(m_icons);
     setFocusProxy(m_details);
 
-    // The icon styles draw through the same custom-draw stages as the details style.
-    m_icons->setItemDelegate(new TPTCustomDrawDelegate(m_details, m_icons));
+    // Both views draw through the details view's custom-draw stages.
     m_details->OnCustomDrawStage = [this](TPTCustomDraw& helper, const QModelIndex& index) {
         customDraw(helper, index);
     };
@@ -284,8 +284,8 @@ void TPTCustomShellList::EnumerateFolder(const std::shared_ptr<ShellFolder>& fol
             ShellFree(candidate);
     }
     // Sorted before the view sees them: nothing to move afterwards.
-    TPTShellListModel::reorderItems(accepted, SortOrder(accepted));
-    m_model->reset(std::move(accepted), {});
+    const std::vector<int> order = SortOrder(accepted);
+    m_model->reset(std::move(accepted), {}, order);
     if (m_model->count() > 0)
         m_details->selectionModel()->setCurrentIndex(m_model->index(0, 0),
                                                      QItemSelectionModel::NoUpdate);
@@ -492,16 +492,26 @@ void TPTCustomShellList::WatchFolder()
     else
         m_changeThread->RemoveAllWatches();
     const QString path = m_folder.Path();
-    int slot = -1;
+    m_watchSlot = -1;
+    // Changes in place too: the items show sizes and times.
     if (!path.isEmpty())
-        m_changeThread->AddWatch(path, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME,
-                                 slot, false);
+        m_changeThread->AddWatch(path,
+                                 FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
+                                     FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_SIZE |
+                                     FILE_NOTIFY_CHANGE_LAST_WRITE,
+                                 m_watchSlot, false);
 }
 
 void TPTCustomShellList::StopWatching()
 {
+    m_watchSlot = -1;
     if (m_changeThread)
         m_changeThread->RemoveAllWatches();
+}
+
+bool TPTCustomShellList::WatchesFolder()
+{
+    return m_changeThread && m_watchSlot >= 0 && m_changeThread->IsWatching(m_watchSlot);
 }
 
 void TPTCustomShellList::refreshTimerFired()
@@ -750,8 +760,12 @@ bool TPTCustomShellList::event(QEvent* event)
         if (m_ignoreNextNotification) {
             m_ignoreNextNotification = false;
         } else {
-            noteChanges(*static_cast<ChangeNotifyEvent*>(event));
-            m_refreshTimer.start(HasListFocus() ? FocusedRefreshMs : UnfocusedRefreshMs);
+            const auto& change = *static_cast<ChangeNotifyEvent*>(event);
+            noteChanges(change);
+            // A file being written reports change after change: those join a waiting refresh
+            // instead of putting it off for as long as the writing goes on.
+            if (!change.contentsOnly() || !m_refreshTimer.isActive())
+                m_refreshTimer.start(HasListFocus() ? FocusedRefreshMs : UnfocusedRefreshMs);
         }
         return true;
     }

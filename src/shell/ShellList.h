@@ -85,6 +85,9 @@ public:
     void RefreshList();
     // Whether a change notification is waiting for the refresh timer.
     bool RefreshPending() const { return m_refreshTimer.isActive(); }
+    // Whether the list follows its folder on the disk, every kind of change reported from
+    // now on (the watch is completed after the fill, away from the UI thread).
+    bool WatchesFolder();
     void OpenItem(int row);
     void OpenSelected();
     void GoUp(int levels);
@@ -188,8 +191,11 @@ private:
     void noteChanges(const ChangeNotifyEvent& event);
     void forgetChanges();
     std::uint32_t EnumFlags() const;
-    // The end of every refresh: drops rows `gone` and adds the accepted ones of `fresh`.
-    void applyRefresh(std::vector<int> gone, const std::vector<PItemIDList>& fresh);
+    // The end of every refresh: drops rows `gone`, gives rows `changed` their item's new id
+    // (dropping those no longer accepted) and adds the accepted ones of `fresh`.
+    void applyRefresh(std::vector<int> gone,
+                      const std::vector<std::pair<int, PItemIDList>>& changed,
+                      const std::vector<PItemIDList>& fresh);
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     bool handleKey(QKeyEvent* event);
     void deleteNotice(int row, TPTShListData* data);
@@ -238,6 +244,7 @@ private:
     int m_folderChangeCount = 0;
     bool m_ignoreNextNotification = false;
     std::unique_ptr<TChangeHandlerThread> m_changeThread;
+    int m_watchSlot = -1;
     // Names reported since the refresh timer started; a rescan is needed instead when some
     // change came without its name.
     std::vector<QByteArray> m_changedNames;

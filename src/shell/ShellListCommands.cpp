@@ -167,8 +167,7 @@ void TPTCustomShellList::renameItem(int row, const QString& text)
     m_ignoreNextNotification = true;
     PItemIDList newId = nullptr;
     if (SUCCEEDED(m_shellFolder->SetNameOf(data->RelIdList(), name, &newId))) {
-        data->SetRelIdList(newId);
-        m_model->rowChanged(row);
+        m_model->replaceId(row, newId, data->AcceptedAttributes());
     } else {
         // No change arrives for a rename that did not happen.
         m_ignoreNextNotification = false;

@@ -43,6 +43,7 @@ public:
 
     // The attributes seen when the item was accepted (for overlays and the dimmed look).
     std::uint32_t AcceptedAttributes() const { return m_acceptedAttributes; }
+    void SetAcceptedAttributes(std::uint32_t attributes) { m_acceptedAttributes = attributes; }
     // The image-list index, computed once.
     int IconIndex();
 

@@ -101,7 +101,7 @@ void TPTCustomShellList::RefreshList()
         added.push_back(fresh.IdLists(i));
     fresh.SetMalloc(nullptr);
     fresh.Clear();
-    applyRefresh(std::move(gone), added);
+    applyRefresh(std::move(gone), {}, added);
 }
 
 void TPTCustomShellList::RefreshChanges()
@@ -132,36 +132,51 @@ void TPTCustomShellList::RefreshChanges()
         OnFillStart(this);
     BeforeFill();
 
-    // Rows of those names go unless they still hold exactly what the disk has.
+    // A name's row goes when its item is gone or left out, and follows the disk in place
+    // when the item is still there but changed (a file written to, or replaced under its
+    // name), so that it keeps its place and its selection. The rows come from the model's
+    // hashes of the names: one small array is read, not every item.
     std::vector<int> gone;
-    std::vector<bool> kept(names.size(), false);
-    for (int row = 0; row < m_model->count(); ++row) {
-        PCItemIDList id = m_model->item(row)->RelIdList();
-        ItemIdView view;
-        if (!DecodeItemId(id, view) || view.kind != ItemKind::File)
-            continue;
-        const auto found = std::lower_bound(
-            names.begin(), names.end(), view.name,
-            [](const QByteArray& name, QByteArrayView wanted) { return name < wanted; });
-        if (found == names.end() || *found != view.name)
-            continue;
-        const std::size_t at = std::size_t(found - names.begin());
-        if (now[at] && !kept[at] && CompareIdListBytes(now[at].get(), id) == 0)
-            kept[at] = true;
-        else
-            gone.push_back(row);
-    }
+    std::vector<std::pair<int, PItemIDList>> changed;
     std::vector<PItemIDList> added;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (now[i] && !kept[i])
-            added.push_back(now[i].release());
-    applyRefresh(std::move(gone), added);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::vector<int> rows = m_model->rowsNamed(names[i]);
+        if (rows.empty()) {
+            if (now[i])
+                added.push_back(now[i].release());
+            continue;
+        }
+        const bool stays = bool(now[i]);
+        gone.insert(gone.end(), rows.begin() + (stays ? 1 : 0), rows.end());
+        if (stays &&
+            CompareIdListBytes(now[i].get(), m_model->item(rows.front())->RelIdList()) != 0)
+            changed.emplace_back(rows.front(), now[i].release());
+    }
+    applyRefresh(std::move(gone), changed, added);
 }
 
-void TPTCustomShellList::applyRefresh(std::vector<int> gone, const std::vector<PItemIDList>& fresh)
+void TPTCustomShellList::applyRefresh(std::vector<int> gone,
+                                      const std::vector<std::pair<int, PItemIDList>>& changed,
+                                      const std::vector<PItemIDList>& fresh)
 {
-    m_model->remove(std::move(gone),
-                    [this](int row, TPTShListData* data) { deleteNotice(row, data); });
+    const auto notice = [this](int row, TPTShListData* data) {
+        deleteNotice(row, data);
+    };
+    std::sort(gone.begin(), gone.end());
+    m_model->remove(gone, notice);
+    std::vector<int> refused;
+    for (const auto& [row, relIdList] : changed) {
+        // Where the row is now that the rows before it that went are gone.
+        const int at = row - int(std::lower_bound(gone.begin(), gone.end(), row) - gone.begin());
+        std::uint32_t attributes = 0;
+        if (AcceptItem(m_folderIdList, relIdList, attributes)) {
+            m_model->replaceId(at, relIdList, attributes);
+        } else {
+            ShellFree(relIdList);
+            refused.push_back(at);
+        }
+    }
+    m_model->remove(std::move(refused), notice);
     TPTShellListModel::Items added;
     added.reserve(fresh.size());
     for (PItemIDList relIdList : fresh) {

@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <algorithm>
+
 namespace {
 constexpr int PTM_AUTOFILL = 1127;
 
@@ -505,6 +507,13 @@ void TPTCustomShellTree::refreshNode(TPTShTreeNode* node, TPTShTreeNode*& rememb
             m_model->removeChild(node, int(i));
         }
     }
+    // Known children in the folder's order, so that each listed one is looked up in log
+    // time: a folder of many subfolders is compared item by item otherwise.
+    const auto before = [folder](const IdListPtr& a, PCItemIDList b) {
+        return ShortFromResult(folder->CompareIDs(0, a.get(), b)) < 0;
+    };
+    std::sort(known.begin(), known.end(),
+              [&](const IdListPtr& a, const IdListPtr& b) { return before(a, b.get()); });
     std::unique_ptr<EnumIdList> items;
     if (SUCCEEDED(folder->EnumObjects(SHCONTF::FOLDERS, items))) {
         // Every child is known from here on; a later expansion must not add them again.
@@ -513,13 +522,8 @@ void TPTCustomShellTree::refreshNode(TPTShTreeNode* node, TPTShTreeNode*& rememb
         PItemIDList item = nullptr;
         while (items->Next(item) == S_OK) {
             IdListPtr owned(item);
-            bool found = false;
-            for (const IdListPtr& id : known)
-                if (folder->CompareIDs(0, id.get(), item) == 0) {
-                    found = true;
-                    break;
-                }
-            if (found)
+            const auto at = std::lower_bound(known.begin(), known.end(), item, before);
+            if (at != known.end() && folder->CompareIDs(0, at->get(), item) == 0)
                 continue;
             const std::size_t before = node->children.size();
             if (SUCCEEDED(AddNode(folder, item, node, node->data->AbsIdList())) &&
@@ -527,7 +531,7 @@ void TPTCustomShellTree::refreshNode(TPTShTreeNode* node, TPTShTreeNode*& rememb
                 added = true;
                 m_model->setHasButton(node, true);
             }
-            known.push_back(std::move(owned));
+            known.insert(at, std::move(owned));
         }
         if (added)
             SortChildren(node);

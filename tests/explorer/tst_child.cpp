@@ -124,6 +124,25 @@ private slots:
         QCOMPARE(child.Status1->PanelText(0), text);
     }
 
+    void totalsFollowChangesOnDisk()
+    {
+        TestDir dir;
+        const QString grown = dir.createSparseFile("a.bin", 1024);
+        TfrmChild child({});
+        child.OpenFolder(dir.path());
+        QVERIFY(child.List1->WatchesFolder());
+        QCOMPARE(child.Status1->PanelText(0), QStringLiteral("Total: 1 item, 1KB"));
+        QVERIFY(QFile::resize(grown, 3072));
+        QTRY_COMPARE_WITH_TIMEOUT(child.Status1->PanelText(0), QStringLiteral("Total: 1 item, 3KB"),
+                                  5000);
+        dir.createSparseFile("b.bin", 2048);
+        QTRY_COMPARE_WITH_TIMEOUT(child.Status1->PanelText(0),
+                                  QStringLiteral("Total: 2 items, 5KB"), 5000);
+        QVERIFY(QFile::remove(grown));
+        QTRY_COMPARE_WITH_TIMEOUT(child.Status1->PanelText(0), QStringLiteral("Total: 1 item, 2KB"),
+                                  5000);
+    }
+
     void selectedSizeFollowsTheSelection()
     {
         TestDir dir;

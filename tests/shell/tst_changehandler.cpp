@@ -14,6 +14,8 @@ public:
     // Names reported in order, and whether every event knew them.
     QList<QByteArray> names;
     bool namesKnown = true;
+    // Whether every event reported changes in place only.
+    bool contentsOnly = true;
 
 protected:
     bool event(QEvent* event) override
@@ -23,6 +25,7 @@ protected:
             fired << change->slot();
             names.append(QList<QByteArray>(change->names().begin(), change->names().end()));
             namesKnown = namesKnown && change->namesKnown();
+            contentsOnly = contentsOnly && change->contentsOnly();
             return true;
         }
         return QObject::event(event);
@@ -76,6 +79,81 @@ private slots:
         dir.createFile("a/another.txt");
         QTest::qWait(200);
         QCOMPARE(receiver.fired, QList<int>());
+    }
+
+    void changesInPlaceNeedTheirFilter_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<quint32>("filter");
+        QTest::newRow("written to") << "write" << FILE_NOTIFY_CHANGE_SIZE;
+        QTest::newRow("written to, by time") << "write" << FILE_NOTIFY_CHANGE_LAST_WRITE;
+        QTest::newRow("times set") << "touch" << FILE_NOTIFY_CHANGE_LAST_WRITE;
+        QTest::newRow("permissions") << "chmod" << FILE_NOTIFY_CHANGE_ATTRIBUTES;
+    }
+
+    void changesInPlaceNeedTheirFilter()
+    {
+        QFETCH(QString, change);
+        QFETCH(quint32, filter);
+        TestDir dir;
+        const QString path = dir.createFile("data.txt", "a");
+        Receiver contents;
+        Receiver names;
+        TChangeHandlerThread contentsThread(&contents);
+        TChangeHandlerThread namesThread(&names);
+        int slot = -1;
+        QVERIFY(contentsThread.AddWatch(dir.path(), filter, slot, false));
+        // Changes in place are asked for after the answer: the next command waits for that.
+        QVERIFY(contentsThread.IsWatching(slot));
+        int namesSlot = -1;
+        QVERIFY(namesThread.AddWatch(dir.path(),
+                                     FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME,
+                                     namesSlot, false));
+        QFile file(path);
+        if (change == "write") {
+            QVERIFY(file.open(QIODevice::Append));
+            QVERIFY(file.write("more") == 4);
+            file.close();
+        } else if (change == "touch") {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-1),
+                                     QFileDevice::FileModificationTime));
+            file.close();
+        } else {
+            QVERIFY(file.setPermissions(QFileDevice::ReadOwner));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!contents.fired.isEmpty(), 1000);
+        QCoreApplication::processEvents();
+        QVERIFY(!contents.names.isEmpty());
+        QVERIFY(std::all_of(contents.names.begin(), contents.names.end(),
+                            [](const QByteArray& name) { return name == "data.txt"; }));
+        QVERIFY(contents.namesKnown);
+        QVERIFY(contents.contentsOnly);
+        // A watch of names only hears nothing of it.
+        QTest::qWait(200);
+        QVERIFY(names.fired.isEmpty());
+        // A change of the watched folder's own attributes is none of its items'.
+        contents.fired.clear();
+        QVERIFY(QFile::setPermissions(dir.path(),
+                                      QFile::permissions(dir.path()) | QFileDevice::ReadOther));
+        QTest::qWait(200);
+        QVERIFY(contents.fired.isEmpty());
+    }
+
+    void nameChangesAreNoChangesInPlace()
+    {
+        TestDir dir;
+        Receiver receiver;
+        TChangeHandlerThread thread(&receiver);
+        int slot = -1;
+        QVERIFY(thread.AddWatch(dir.path(),
+                                FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE |
+                                    FILE_NOTIFY_CHANGE_LAST_WRITE,
+                                slot, false));
+        QVERIFY(thread.IsWatching(slot));
+        dir.createFile("new.txt", "data");
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.names.contains("new.txt"), 1000);
+        QVERIFY(!receiver.contentsOnly);
     }
 
     void sixtyThreeSlots()

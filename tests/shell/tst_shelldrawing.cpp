@@ -81,6 +81,55 @@ private slots:
         QVERIFY(!preStages.isEmpty());
     }
 
+    void iconStylesRaiseEveryStage_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::newRow("large icons") << int(TPTCustomShellList::vsIcon);
+        QTest::newRow("small icons") << int(TPTCustomShellList::vsSmallIcon);
+        QTest::newRow("list") << int(TPTCustomShellList::vsList);
+    }
+
+    void iconStylesRaiseEveryStage()
+    {
+        QFETCH(int, style);
+        TestDir dir;
+        dir.createFiles({"a.txt", "b.txt"});
+        TPTShellList list;
+        list.Folder().SetPath(dir.path());
+        list.SetViewStyle(TPTCustomShellList::TViewStyle(style));
+        list.resize(400, 200);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QList<int> stages;
+        QList<int> rows;
+        int preItems = 0;
+        list.OnCustomDrawShEx = [&](TPTCustomShellList*, TPTCustomDraw& helper, int row,
+                                    TPTShListData* data) {
+            stages << helper.Stage();
+            const bool item =
+                helper.Stage() == cdsItemPrePaint || helper.Stage() == cdsItemPostPaint;
+            QCOMPARE(row >= 0, item);
+            QCOMPARE(data, item ? list.ItemData(row) : nullptr);
+            if (helper.Stage() == cdsItemPrePaint)
+                rows << row;
+        };
+        list.OnCustomDrawSh = [&](TPTCustomShellList*, TPTCustomDraw& helper, int, TPTShListData*) {
+            QCOMPARE(int(helper.Stage()), int(cdsItemPrePaint));
+            ++preItems;
+        };
+        list.IconView()->viewport()->repaint();
+        // The view's stages around its items, each item once.
+        QVERIFY(!stages.isEmpty());
+        QCOMPARE(stages.first(), int(cdsPrePaint));
+        QCOMPARE(stages.last(), int(cdsPostPaint));
+        QCOMPARE(stages.count(cdsPrePaint), 1);
+        QCOMPARE(stages.count(cdsPostPaint), 1);
+        std::sort(rows.begin(), rows.end());
+        QCOMPARE(rows, QList<int>({0, 1}));
+        QCOMPARE(stages.count(cdsItemPostPaint), 2);
+        QCOMPARE(preItems, 2);
+    }
+
     void treeRaisesCustomDrawEventsWithNodeData()
     {
         TestDir dir;

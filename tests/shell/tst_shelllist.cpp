@@ -1,5 +1,6 @@
 #include "TestDir.h"
 #include "TestMain.h"
+#include "platform/ItemId.h"
 #include "platform/SilentAbort.h"
 #include "shell/PTCustomListView.h"
 #include "shell/ShellList.h"
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QTreeView>
+
+#include <cstdio>
 
 namespace {
 QStringList names(TPTCustomShellList& list)
@@ -28,6 +31,32 @@ void setModified(const QString& path, int daysAgo)
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-daysAgo),
                              QFileDevice::FileModificationTime));
+}
+
+// The texts a row shows for its item.
+QStringList rowTexts(TPTShListData* data)
+{
+    return {data->DisplayName(), data->SizeText(), data->TypeText(), data->ModifiedText()};
+}
+
+// Checks what the model keeps beside its rows against the rows themselves: each file row is
+// found by its name, and the bytes and the rows that are no files are counted right.
+void verifyModelBookkeeping(TPTCustomShellList& list)
+{
+    qint64 bytes = 0;
+    int foreign = 0;
+    for (int row = 0; row < list.Count(); ++row) {
+        ItemIdView view;
+        if (!DecodeItemId(list.ItemData(row)->RelIdList(), view) || view.kind != ItemKind::File) {
+            ++foreign;
+            continue;
+        }
+        if (!view.stat.isFolder() && !(view.stat.flags & FileStat::Dangling))
+            bytes += qint64(view.stat.size);
+        QCOMPARE(list.Model()->rowsNamed(view.name), std::vector<int>{row});
+    }
+    QCOMPARE(list.Model()->fileBytes(), bytes);
+    QCOMPARE(list.Model()->foreignRows(), foreign);
 }
 
 // A list on a folder, filled and waiting for the test.
@@ -302,6 +331,114 @@ private slots:
         QVERIFY2(timer.elapsed() >= delay * 95 / 100 - 20,
                  qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(list->ItemData(1)->DisplayName(), QStringLiteral("new.txt"));
+    }
+
+    void modelFindsRowsByNameAndCountsBytes()
+    {
+        TestDir dir;
+        dir.createFile("small.txt", QByteArray(10, 'x'));
+        dir.createSparseFile("large.bin", 3LL << 30);
+        dir.createDir("folder");
+        dir.createSymlink(dir.path("small.txt"), "link");
+        dir.createSymlink(dir.path("missing"), "dangling");
+        ShownList shown(dir.path());
+        TPTShellList& list = shown.list;
+        // Files and links to files count, folders and dangling links do not.
+        QCOMPARE(list.Model()->fileBytes(), (3LL << 30) + 20);
+        verifyModelBookkeeping(list);
+        QVERIFY(list.Model()->rowsNamed("missing").empty());
+        list.SetSort(-2);
+        verifyModelBookkeeping(list);
+        QVERIFY(QFile::remove(dir.path("large.bin")));
+        dir.createFile("new.txt", QByteArray(5, 'x'));
+        list.RefreshList();
+        QCOMPARE(list.Model()->fileBytes(), 25);
+        verifyModelBookkeeping(list);
+        const int row = int(names(list).indexOf("new.txt"));
+        QVERIFY(list.Model()->setData(list.Model()->index(row, 0), "renamed.txt", Qt::EditRole));
+        QCOMPARE(list.ItemData(row)->DisplayName(), QStringLiteral("renamed.txt"));
+        QVERIFY(list.Model()->rowsNamed("new.txt").empty());
+        verifyModelBookkeeping(list);
+        // The desktop holds items that are no files.
+        list.Folder().SetIdList(nullptr);
+        QVERIFY(list.Model()->foreignRows() > 0);
+        verifyModelBookkeeping(list);
+    }
+
+    void notificationFollowsFilesChangedInPlace_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("written to") << "append";
+        QTest::newRow("times set") << "touch";
+        QTest::newRow("replaced under its name") << "replace";
+    }
+
+    void notificationFollowsFilesChangedInPlace()
+    {
+        QFETCH(QString, change);
+        TestDir dir;
+        dir.createFile("a.txt", QByteArray(100, 'x'));
+        const QString path = dir.createFile("data.log", QByteArray(10, 'x'),
+                                            QDateTime::currentDateTime().addDays(-3));
+        dir.createFile("z.txt");
+        ShownList shown(dir.path());
+        TPTShellList& list = shown.list;
+        QVERIFY(list.WatchesFolder());
+        const QStringList before = names(list);
+        const int row = int(before.indexOf("data.log"));
+        TPTShListData* data = list.ItemData(row);
+        const QStringList oldTexts = rowTexts(data);
+        list.SetSelected(row, true);
+        int deleted = 0;
+        list.OnDeleteItem = [&](TPTCustomShellList*, int, TPTShListData*) {
+            ++deleted;
+        };
+        if (change == "append") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            QVERIFY(file.write(QByteArray(5000, 'y')) == 5000);
+        } else if (change == "touch") {
+            setModified(path, 0);
+        } else {
+            dir.createFile("data.log.part", QByteArray(3000, 'z'));
+            QVERIFY(std::rename(qPrintable(dir.path("data.log.part")), qPrintable(path)) == 0);
+        }
+        // What a fresh fill of the folder shows for the file now.
+        ShownList fresh(dir.path());
+        const QStringList newTexts = rowTexts(fresh.list.ItemData(row));
+        QVERIFY(newTexts != oldTexts);
+        QTRY_COMPARE_WITH_TIMEOUT(rowTexts(list.ItemData(row)), newTexts, 5000);
+        // The same item in the same place, still selected; nothing left the list.
+        QCOMPARE(list.ItemData(row), data);
+        QCOMPARE(names(list), before);
+        QVERIFY(list.IsSelected(row));
+        QCOMPARE(deleted, 0);
+        verifyModelBookkeeping(list);
+    }
+
+    void writesDoNotPutOffTheRefresh()
+    {
+        TestDir dir;
+        const QString path = dir.createFile("busy.log");
+        ShownList shown(dir.path());
+        TPTShellList& list = shown.list;
+        QVERIFY(list.WatchesFolder());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::Append));
+        QElapsedTimer timer;
+        timer.start();
+        dir.createFile("new.txt");
+        // A write every 100 ms, each reported; the refresh comes when the timer runs out all
+        // the same, not once the writing stops.
+        while (list.Count() < 2 && timer.elapsed() < 8000) {
+            QVERIFY(file.write("line\n") == 5);
+            QVERIFY(file.flush());
+            QTest::qWait(100);
+        }
+        QCOMPARE(list.Count(), 2);
+        QVERIFY2(timer.elapsed() < TPTCustomShellList::UnfocusedRefreshMs + 2000,
+                 qPrintable(QString::number(timer.elapsed())));
+        QTRY_COMPARE_WITH_TIMEOUT(list.ItemData(0)->SizeText(), QStringLiteral("1KB"), 5000);
     }
 
     void keysOpenAndGoUp()

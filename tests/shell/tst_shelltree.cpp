@@ -138,6 +138,30 @@ private slots:
         QCOMPARE(childTexts(tree, tree.SelectedNode()), QStringList({"keep", "new"}));
     }
 
+    void refreshMatchesManyFoldersByName()
+    {
+        TestDir dir;
+        QStringList expected;
+        for (int i = 0; i < 300; ++i) {
+            const QString name = QStringLiteral("folder%1").arg(i, 3, 10, QLatin1Char('0'));
+            dir.createDir("p/" + name);
+            expected << name;
+        }
+        TPTShellTree tree;
+        tree.FillTree();
+        tree.SetCurrentPath(dir.path("p"));
+        tree.ExpandNode(tree.SelectedNode());
+        QCOMPARE(childTexts(tree, tree.SelectedNode()), expected);
+        // A folder whose contents changed is still the same folder; only what is new comes.
+        dir.createDir("p/folder150/inside");
+        QVERIFY(QDir(dir.path("p/folder007")).removeRecursively());
+        dir.createDir("p/added");
+        expected.removeOne("folder007");
+        expected.prepend("added");
+        tree.RefreshTree();
+        QCOMPARE(childTexts(tree, tree.SelectedNode()), expected);
+    }
+
     void newFolderIsCreatedAndShown()
     {
         TestDir dir;
