@@ -45,6 +45,10 @@ TfrmMain::TfrmMain()
         if (auto* child = window ? qobject_cast<TfrmChild*>(window->widget()) : nullptr)
             child->FormActivate();
     });
+    resize(designScaled(782, 515));
+    // Restored before the menus and toolbars exist: the stored font then reaches them as
+    // they are made instead of being passed down to every one of them, once per font part.
+    createSettings();
     createActions();
     createMenus();
     createToolBars();
@@ -52,8 +56,6 @@ TfrmMain::TfrmMain()
     connectFileCommands();
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             &TfrmMain::UpdatePasteEnabled);
-    resize(designScaled(782, 515));
-    createSettings();
     FormCreate();
 }
 
