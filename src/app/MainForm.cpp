@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -112,6 +113,13 @@ void TfrmMain::createDialogs()
     frmConvert = new TfrmConvert(this);
     frmFolderSize = new TfrmFolderSize(this);
     frmUserTools = new TfrmUserTools(this);
+}
+
+void TfrmMain::setVisible(bool visible)
+{
+    if (visible && !cboRun->isEditable())
+        createRunBoxEditor();
+    QMainWindow::setVisible(visible);
 }
 
 void TfrmMain::showEvent(QShowEvent* event)

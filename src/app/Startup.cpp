@@ -29,10 +29,12 @@ int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& wh
     splash->repaint();
     QApplication::processEvents();
 
-    fonts.waitForFontConfig();
+    // The window and the dialogs lay out no text until shown: they are built while the fonts
+    // still load.
     TfrmMain frmMain;
     frmMain.setSplash(splash);
     frmMain.createDialogs();
+    fonts.waitForFontConfig();
 
     // Ending the session or pressing Ctrl+C closes the window normally, so settings are saved.
     TerminationSignals termination;
