@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "app/ImagePluginWarmUp.h"
 #include "app/MainForm.h"
 #include "app/Splash.h"
 #include "app/TarnwickApplication.h"
@@ -15,6 +16,7 @@ int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& wh
     FontWarmUp fonts;
     TarnwickApplication app(argc, argv);
     fonts.applicationReady();
+    ImagePluginWarmUp images;
 
     // The context menus' clipboard, trash, link and copy verbs run in the file-operation engine.
     platform::InstallFileVerbs();
