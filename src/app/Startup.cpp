@@ -1,10 +1,9 @@
 #include "Startup.h"
 
-#include "app/ImagePluginWarmUp.h"
 #include "app/MainForm.h"
 #include "app/Splash.h"
+#include "app/StartupWarmUp.h"
 #include "app/TarnwickApplication.h"
-#include "platform/FileTypes.h"
 #include "platform/FileVerbs.h"
 #include "platform/FontWarmUp.h"
 #include "platform/MsgBox.h"
@@ -16,7 +15,7 @@ int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& wh
     FontWarmUp fonts;
     TarnwickApplication app(argc, argv);
     fonts.applicationReady();
-    ImagePluginWarmUp images;
+    StartupWarmUp warmUp;
 
     // The context menus' clipboard, trash, link and copy verbs run in the file-operation engine.
     platform::InstallFileVerbs();
@@ -37,11 +36,6 @@ int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& wh
     TfrmMain frmMain;
     frmMain.setSplash(splash);
     frmMain.createDialogs();
-    // The file list's first type text reads the content-type database, which needs no fonts:
-    // read now, it is ready when the explorer window fills its list.
-    FileStat folder;
-    folder.flags = FileStat::Folder;
-    TypeTextOfFile("", folder, {});
     fonts.waitForFontConfig();
 
     // Ending the session or pressing Ctrl+C closes the window normally, so settings are saved.

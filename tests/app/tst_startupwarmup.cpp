@@ -1,5 +1,5 @@
 #include "TestMain.h"
-#include "app/ImagePluginWarmUp.h"
+#include "app/StartupWarmUp.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +14,7 @@ bool mapsLibraryIn(const QString& folder)
 }
 } // namespace
 
-class TestImagePluginWarmUp : public QObject
+class TestStartupWarmUp : public QObject
 {
     Q_OBJECT
 
@@ -26,11 +26,11 @@ private slots:
             QSKIP("no image-format plugins installed");
         QVERIFY(!mapsLibraryIn(plugins));
         {
-            ImagePluginWarmUp warmUp;
+            StartupWarmUp warmUp;
         }
         QVERIFY(mapsLibraryIn(plugins));
     }
 };
 
-TARNWICK_TEST_MAIN(TestImagePluginWarmUp)
-#include "tst_imagepluginwarmup.moc"
+TARNWICK_TEST_MAIN(TestStartupWarmUp)
+#include "tst_startupwarmup.moc"
