@@ -6,6 +6,9 @@
 
 TfrmAbout::TfrmAbout(QWidget* parent)
     : TfrmModalDialog(parent, QStringLiteral("frmAbout"), QStringLiteral("About"), {300, 180})
+{}
+
+void TfrmAbout::createControls()
 {
     setAutoFillBackground(true);
     QPalette ground = palette();

@@ -8,4 +8,7 @@ class TfrmAbout : public TfrmModalDialog
     Q_OBJECT
 public:
     explicit TfrmAbout(QWidget* parent);
+
+protected:
+    void createControls() override;
 };

@@ -20,6 +20,9 @@ TfrmEncrypt::TfrmEncrypt(QWidget* parent)
     : TfrmModalDialog(parent, QStringLiteral("frmEncrypt"),
                       CipherTexts::windowCaption(CipherMode::Encrypt), {543, 394}),
       m_run(new ToolRun(this))
+{}
+
+void TfrmEncrypt::createControls()
 {
     auto* sourceLabel = new QLabel(ToolTexts::sourceFolderLabel, this);
     lblSourceFolder = new QLabel(this);
@@ -76,20 +79,26 @@ TfrmEncrypt::TfrmEncrypt(QWidget* parent)
 
     connect(cmdOK, &QPushButton::clicked, this, &TfrmEncrypt::cmdOKClick);
     connect(cmdCancel, &QPushButton::clicked, this, &TfrmEncrypt::reject);
-    prepare(CipherMode::Encrypt, {}, {});
+    showMode();
+}
+
+void TfrmEncrypt::showMode()
+{
+    setWindowTitle(CipherTexts::windowCaption(m_mode));
+    cmdOK->setText(CipherTexts::runButton(m_mode));
+    lblKey->setText(CipherTexts::keyLabel(m_mode));
+    grpSource->setTitle(CipherTexts::filesGroup(m_mode));
+    grpNote->setVisible(m_mode == CipherMode::Encrypt);
+    // The hidden note takes no room.
+    resize(width(), designScaled(m_mode == CipherMode::Encrypt ? 394 : 337));
 }
 
 void TfrmEncrypt::prepare(CipherMode mode, const QString& sourceFolder, const QStringList& names)
 {
     m_mode = mode;
     m_sourceFolder = sourceFolder;
-    setWindowTitle(CipherTexts::windowCaption(mode));
-    cmdOK->setText(CipherTexts::runButton(mode));
-    lblKey->setText(CipherTexts::keyLabel(mode));
-    grpSource->setTitle(CipherTexts::filesGroup(mode));
-    grpNote->setVisible(mode == CipherMode::Encrypt);
-    // The hidden note takes no room.
-    resize(width(), designScaled(mode == CipherMode::Encrypt ? 394 : 337));
+    ensureControls();
+    showMode();
     lblSourceFolder->setText(sourceFolder);
     if (!sourceFolder.isEmpty()) {
         // The tree fills itself once events run; the folder is chosen now.

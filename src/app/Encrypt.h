@@ -38,7 +38,12 @@ public:
     QPushButton* cmdCancel = nullptr;
     QGroupBox* grpNote = nullptr;
 
+protected:
+    void createControls() override;
+
 private:
+    // Captions, note and height for the current mode.
+    void showMode();
     // The destination tree's folder, empty when its first node or a virtual folder is selected.
     QString destinationFolder() const;
     void setInputsEnabled(bool enabled);

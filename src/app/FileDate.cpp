@@ -34,6 +34,9 @@ TfrmFileDate::TfrmFileDate(QWidget* parent)
     : TfrmModalDialog(parent, QStringLiteral("frmFileDate"), ToolTexts::fileDateCaption,
                       {676, 402}),
       m_run(new ToolRun(this))
+{}
+
+void TfrmFileDate::createControls()
 {
     lblFolder = new QLabel(ToolTexts::folderPrefix, this);
     lblFolder->setObjectName(QStringLiteral("lblFolder"));
@@ -87,6 +90,7 @@ TfrmFileDate::TfrmFileDate(QWidget* parent)
 
 void TfrmFileDate::prepare(const QString& folder, const QList<SelectedFile>& files)
 {
+    ensureControls();
     lblFolder->setText(ToolTexts::folderPrefix + folder);
     lstFiles->clear();
     m_paths = filePaths(files);

@@ -42,6 +42,9 @@ TfrmFileFilters::TfrmFileFilters(TfrmMain* main)
     : TfrmModalDialog(main, QStringLiteral("frmFileFilters"), QStringLiteral("Select File Filters"),
                       {281, 262}),
       m_main(main)
+{}
+
+void TfrmFileFilters::createControls()
 {
     Label1 = new QLabel(QStringLiteral("Include only files matching these specs:"));
     cboFilter = textCombo("cboFilter");
@@ -81,6 +84,9 @@ void TfrmFileFilters::cmdOKClick()
 
 void TfrmFileFilters::clearTexts()
 {
+    // Boxes not made yet hold no text.
+    if (!hasControls())
+        return;
     cboFilter->setEditText(QString());
     cboExclude->setEditText(QString());
 }

@@ -29,6 +29,7 @@ public:
     QPushButton* cmdCancel = nullptr;
 
 protected:
+    void createControls() override;
     void showEvent(QShowEvent* event) override;
 
 private:

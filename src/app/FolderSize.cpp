@@ -71,6 +71,9 @@ TfrmFolderSize::TfrmFolderSize(QWidget* parent)
     : TfrmModalDialog(parent, QStringLiteral("frmFolderSize"), QStringLiteral("Folder Sizes"),
                       {782, 418}),
       m_model(new FolderSizeModel(this)), m_run(new ToolRun(this))
+{}
+
+void TfrmFolderSize::createControls()
 {
     Grid1 = new QTableView(this);
     Grid1->setObjectName(QStringLiteral("Grid1"));
@@ -138,6 +141,7 @@ TfrmFolderSize::TfrmFolderSize(QWidget* parent)
 void TfrmFolderSize::prepare(const QString& folder)
 {
     m_folder = folder;
+    ensureControls();
     m_model->setReport({});
     Grid2->hide();
     for (QPushButton* button : {cmdPrint, cmdExport, cmdClose})
@@ -149,7 +153,7 @@ void TfrmFolderSize::prepare(const QString& folder)
 
 QString TfrmFolderSize::statusText() const
 {
-    return m_progressPanel->text();
+    return hasControls() ? m_progressPanel->text() : QString();
 }
 
 void TfrmFolderSize::showEvent(QShowEvent* event)

@@ -45,6 +45,7 @@ signals:
     void scanFinished();
 
 protected:
+    void createControls() override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

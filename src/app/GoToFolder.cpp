@@ -16,6 +16,9 @@ TfrmGoToFolder::TfrmGoToFolder(TfrmMain* main)
     : TfrmModalDialog(main, QStringLiteral("frmGoToFolder"), QStringLiteral("GoToFolder"),
                       {342, 150}),
       m_main(main)
+{}
+
+void TfrmGoToFolder::createControls()
 {
     Label1 = new QLabel(QStringLiteral("Enter the full path of the folder to go to\n"
                                        "(i.e., /usr/share):"));

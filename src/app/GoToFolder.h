@@ -23,6 +23,7 @@ public:
     QPushButton* cmdCancel = nullptr;
 
 protected:
+    void createControls() override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -20,6 +20,9 @@ TfrmGroupRename::TfrmGroupRename(QWidget* parent)
     : TfrmModalDialog(parent, QStringLiteral("frmGroupRename"), QStringLiteral("Group Rename"),
                       {528, 272}),
       m_run(new ToolRun(this))
+{}
+
+void TfrmGroupRename::createControls()
 {
     lblFolder = new QLabel(QStringLiteral("Folder:"), this);
     lblFolder->setObjectName(QStringLiteral("lblFolder"));
@@ -72,6 +75,7 @@ TfrmGroupRename::TfrmGroupRename(QWidget* parent)
 
 void TfrmGroupRename::prepare(const QString& folder, const QStringList& names)
 {
+    ensureControls();
     m_folder = folder;
     lblFolder->setText(folder);
     txtExt->clear();

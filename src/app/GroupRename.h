@@ -34,6 +34,9 @@ public:
     QPushButton* cmdCancel = nullptr;
     QStatusBar* Status1 = nullptr;
 
+protected:
+    void createControls() override;
+
 private:
     QString m_folder;
     ToolRun* m_run = nullptr;

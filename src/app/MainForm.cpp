@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -45,6 +46,10 @@ TfrmMain::TfrmMain()
         if (auto* child = window ? qobject_cast<TfrmChild*>(window->widget()) : nullptr)
             child->FormActivate();
     });
+    resize(designScaled(782, 515));
+    // Restored before the menus and toolbars exist: the stored font then reaches them as
+    // they are made instead of being passed down to every one of them, once per font part.
+    createSettings();
     createActions();
     createMenus();
     createToolBars();
@@ -52,8 +57,6 @@ TfrmMain::TfrmMain()
     connectFileCommands();
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             &TfrmMain::UpdatePasteEnabled);
-    resize(designScaled(782, 515));
-    createSettings();
     FormCreate();
 }
 
@@ -110,6 +113,13 @@ void TfrmMain::createDialogs()
     frmConvert = new TfrmConvert(this);
     frmFolderSize = new TfrmFolderSize(this);
     frmUserTools = new TfrmUserTools(this);
+}
+
+void TfrmMain::setVisible(bool visible)
+{
+    if (visible && !cboRun->isEditable())
+        createRunBoxEditor();
+    QMainWindow::setVisible(visible);
 }
 
 void TfrmMain::showEvent(QShowEvent* event)

@@ -47,6 +47,7 @@ public:
 
     TfrmMain();
     ~TfrmMain() override;
+    void setVisible(bool visible) override;
 
     // Creates the dialogs in their fixed order; the program's start calls it once.
     void createDialogs();
@@ -231,6 +232,10 @@ private:
     // Runs a verb by the focus rule: on the list's selection or the tree's node.
     void focusRuleVerb(const QString& verb);
     void createRunBox();
+    // The run box's editor lays out text: the window's first use of a font. It is made when
+    // the window is first shown, so that the rest of the window can be built while the
+    // fonts still load.
+    void createRunBoxEditor();
     // One button per drive, right of the Drives label; made once with the toolbar, so that
     // the window's first layout already holds them.
     void createDriveButtons();

@@ -67,11 +67,9 @@ void TfrmMain::createRunBox()
     ToolBar2->addWidget(captionPanel(QStringLiteral("Panel2"), QStringLiteral(" Run: "), 43));
     cboRun = new QComboBox;
     cboRun->setObjectName(QStringLiteral("cboRun"));
-    cboRun->setEditable(true);
     // The list is kept by RunCommand; Enter only runs.
     cboRun->setInsertPolicy(QComboBox::NoInsert);
     cboRun->setFixedWidth(designScaled(240));
-    connect(cboRun->lineEdit(), &QLineEdit::returnPressed, this, &TfrmMain::RunCommand);
     ToolBar2->addWidget(cboRun);
     cmdRun = new QPushButton(QStringLiteral("OK"));
     cmdRun->setObjectName(QStringLiteral("cmdRun"));
@@ -82,6 +80,12 @@ void TfrmMain::createRunBox()
     divider->setObjectName(QStringLiteral("sepDrives"));
     ToolBar2->addWidget(captionPanel(QStringLiteral("lblDrives"), QStringLiteral("Drives:"), 49));
     createDriveButtons();
+}
+
+void TfrmMain::createRunBoxEditor()
+{
+    cboRun->setEditable(true);
+    connect(cboRun->lineEdit(), &QLineEdit::returnPressed, this, &TfrmMain::RunCommand);
 }
 
 void TfrmMain::createDriveButtons()

@@ -16,6 +16,22 @@ TfrmModalDialog::TfrmModalDialog(QWidget* parent, const QString& name, const QSt
     resize(designScaled(designSize.width(), designSize.height()));
 }
 
+void TfrmModalDialog::ensureControls()
+{
+    if (m_hasControls)
+        return;
+    // Set first, so that code run while the controls are made does not make them again.
+    m_hasControls = true;
+    createControls();
+}
+
+void TfrmModalDialog::setVisible(bool visible)
+{
+    if (visible)
+        ensureControls();
+    QDialog::setVisible(visible);
+}
+
 void TfrmModalDialog::fixSize()
 {
     setFixedSize(size().expandedTo(sizeHint()));

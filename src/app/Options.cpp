@@ -68,6 +68,9 @@ QPushButton* button(const char* name, const QString& caption)
 TfrmOptions::TfrmOptions(TfrmMain* main)
     : TfrmModalDialog(main, QStringLiteral("frmOptions"), QStringLiteral("Options"), {331, 358}),
       m_main(main)
+{}
+
+void TfrmOptions::createControls()
 {
     GroupBox1 = new QGroupBox(QStringLiteral(" General "), this);
     chkGridLines = new QCheckBox(QStringLiteral("Show grid lines on file listing"));

@@ -45,6 +45,7 @@ public:
     QFontDialog* FontDialog1 = nullptr; // made when first needed
 
 protected:
+    void createControls() override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "app/MainForm.h"
 #include "app/Splash.h"
+#include "app/StartupWarmUp.h"
 #include "app/TarnwickApplication.h"
 #include "platform/FileVerbs.h"
 #include "platform/FontWarmUp.h"
@@ -14,6 +15,7 @@ int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& wh
     FontWarmUp fonts;
     TarnwickApplication app(argc, argv);
     fonts.applicationReady();
+    StartupWarmUp warmUp;
 
     // The context menus' clipboard, trash, link and copy verbs run in the file-operation engine.
     platform::InstallFileVerbs();
@@ -29,10 +31,12 @@ int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& wh
     splash->repaint();
     QApplication::processEvents();
 
-    fonts.waitForFontConfig();
+    // The window and the dialogs lay out no text until shown: they are built while the fonts
+    // still load.
     TfrmMain frmMain;
     frmMain.setSplash(splash);
     frmMain.createDialogs();
+    fonts.waitForFontConfig();
 
     // Ending the session or pressing Ctrl+C closes the window normally, so settings are saved.
     TerminationSignals termination;

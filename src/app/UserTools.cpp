@@ -31,6 +31,9 @@ TfrmUserTools::TfrmUserTools(TfrmMain* main)
     : TfrmModalDialog(main, QStringLiteral("frmUserTools"), QStringLiteral("User Tools"),
                       {611, 300}),
       m_main(main)
+{}
+
+void TfrmUserTools::createControls()
 {
     Grid1 = new QTableWidget(ToolCount, 2);
     Grid1->setObjectName(QStringLiteral("Grid1"));

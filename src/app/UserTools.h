@@ -29,6 +29,7 @@ public:
     QFileDialog* OpenDialog1 = nullptr; // made when first needed
 
 protected:
+    void createControls() override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -1,6 +1,8 @@
 #include "FontWarmUp.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <fontconfig/fontconfig.h>
@@ -22,6 +24,9 @@ void FontWarmUp::load()
     if (m_request == Request::FillDatabase) {
         lock.unlock();
         QFontDatabase::families();
+        // Measuring text looks up the fallback families of the desktop font, which the font
+        // database keeps for every thread; the window's first text then finds them.
+        QFontMetrics(QGuiApplication::font()).height();
     }
 }
 

@@ -10,8 +10,9 @@
 //
 // The loader first reads fontconfig's configuration, which needs nothing of Qt; once
 // applicationReady() says the application object exists it fills Qt's font database, whose
-// functions are safe to call from any thread. Call waitForFontConfig() before the main thread
-// first uses a font: a lookup that started while fontconfig was still loading would load
+// functions are safe to call from any thread, and looks up the desktop font's fallback
+// families, which the database keeps for all threads. Call waitForFontConfig() before the main
+// thread first uses a font: a lookup that started while fontconfig was still loading would load
 // everything a second time. A lookup during the second step merely waits for it. Call
 // finish() before the application object goes away.
 class FontWarmUp

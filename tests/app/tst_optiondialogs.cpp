@@ -328,6 +328,7 @@ private slots:
         auto main = showTwoWindows();
         TfrmFileFilters* filters = main->frmFileFilters;
         QCOMPARE(filters->windowTitle(), QString("Select File Filters"));
+        filters->ensureControls();
         QCOMPARE(filters->Label2->text(),
                  QString("To enter mutliple file specs,separate with semicolons (example: "
                          "*.exe;*.dll)."));
@@ -413,6 +414,7 @@ private slots:
         TPTShellTree* tree = main->Tree1;
         tree->SetCurrentPath(m_dir->path());
         TfrmGoToFolder* goTo = main->frmGoToFolder;
+        goTo->ensureControls();
         goTo->txtFolder->setText("left from before");
         whenShown(goTo, [&] {
             QVERIFY(goTo->txtFolder->text().isEmpty());
@@ -448,6 +450,7 @@ private slots:
             settings->SettingByName(QString("UserTool%1").arg(i + 1))
                 .setAsString(UserToolText::join(tools[i], "/bin/" + tools[i].toLower()));
         TfrmUserTools* dialog = main->frmUserTools;
+        dialog->ensureControls();
         QTableWidget* grid = dialog->Grid1;
         QCOMPARE(grid->rowCount(), 9);
         QCOMPARE(grid->horizontalHeaderItem(0)->text(), QString("Description"));

@@ -195,6 +195,7 @@ private slots:
     void fileDateShowsTheCurrentTimeAndKeepsTheDate()
     {
         TfrmFileDate dialog(nullptr);
+        dialog.ensureControls();
         dialog.txtDate->setDate(QDate(2001, 2, 3));
         dialog.txtTime->setTime(QTime(1, 2, 3));
         dialog.show();
@@ -264,6 +265,7 @@ private slots:
         QFETCH(bool, note);
         TestDir dir;
         TfrmEncrypt dialog(nullptr);
+        dialog.ensureControls();
         dialog.txtKey->setText("left over");
         dialog.prepare(CipherMode(mode), dir.path(), {"b.txt", "a.txt"});
         dialog.show();
