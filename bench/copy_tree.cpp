@@ -1,6 +1,10 @@
 // Speed of the file-operation engine against cp -a, measured in the same run: a tree of
 // 20,000 small files and one 1 GiB file, each copied into an empty folder. The tree lives
 // in $TARNWICK_BENCH_DIR (default /tmp) and is deleted afterwards.
+//
+// The two take turns going first, so that neither always meets the write-back the other
+// left behind. Besides the elapsed time, the processor time each spent (user and system)
+// is compared: it hardly moves when other work shares the machine, elapsed time does.
 #include "support/BenchProcess.h"
 
 #include "platform/FileOperation.h"
@@ -8,18 +12,22 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 constexpr int smallFiles = 20000;
 constexpr int filesPerFolder = 100;
 constexpr qint64 bigFileBytes = qint64(1) << 30;
-constexpr int rounds = 3;
+constexpr int rounds = 5;
 
 class Quiet : public FileOpHandler
 {
@@ -63,34 +71,85 @@ void buildTree(const QString& root)
     writeFile(root + QStringLiteral("/big/one.bin"), block, bigFileBytes);
 }
 
+struct Timing
+{
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+double milliseconds(const timeval& time)
+{
+    return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3;
+}
+
+double cpuMs(const rusage& usage)
+{
+    return milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
+}
+
 // Settles dirty pages so that one run's write-back does not land in the next one's time.
 void settle()
 {
     ::sync();
 }
 
-double timeEngine(const QString& source, const QString& target)
+Timing timeEngine(const QString& source, const QString& target)
 {
     QDir().mkpath(target);
     settle();
     Quiet quiet;
     FileOperation operation(FileOpKind::Copy, {QFile::encodeName(source)},
                             QFile::encodeName(target), quiet);
+    rusage before{};
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &before);
     const qint64 start = bench::monotonicNanoseconds();
     if (!operation.run())
         std::exit(1);
-    return double(bench::monotonicNanoseconds() - start) / 1e6;
+    const qint64 end = bench::monotonicNanoseconds();
+    ::getrusage(RUSAGE_SELF, &after);
+    return {double(end - start) / 1e6, cpuMs(after) - cpuMs(before)};
 }
 
-double timeCp(const QString& source, const QString& target)
+Timing timeCp(const QString& source, const QString& target)
 {
     QDir().mkpath(target);
     settle();
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray to = QFile::encodeName(target);
+    char cp[] = "cp";
+    char archive[] = "-a";
+    char* const arguments[] = {cp, archive, const_cast<char*>(from.constData()),
+                               const_cast<char*>(to.constData()), nullptr};
     const qint64 start = bench::monotonicNanoseconds();
-    if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), source, target}) != 0)
+    pid_t pid = 0;
+    int status = 0;
+    rusage usage{};
+    if (::posix_spawnp(&pid, "cp", nullptr, nullptr, arguments, environ) != 0 ||
+        ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         std::exit(1);
-    return double(bench::monotonicNanoseconds() - start) / 1e6;
+    return {double(bench::monotonicNanoseconds() - start) / 1e6, cpuMs(usage)};
 }
+
+void printLoad(const char* when)
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (file.open(QIODevice::ReadOnly))
+        std::printf("copy_tree: load average %s: %s", when, file.readLine().constData());
+}
+
+struct Series
+{
+    std::vector<double> oursWall, cpWall, oursCpu, cpCpu;
+
+    void add(const Timing& ours, const Timing& cp)
+    {
+        oursWall.push_back(ours.wallMs);
+        cpWall.push_back(cp.wallMs);
+        oursCpu.push_back(ours.cpuMs);
+        cpCpu.push_back(cp.cpuMs);
+    }
+};
 } // namespace
 
 int main(int argc, char** argv)
@@ -104,26 +163,38 @@ int main(int argc, char** argv)
         return 1;
     const QString root = QString::fromLocal8Bit(pattern);
     buildTree(root + QStringLiteral("/src"));
-    std::vector<double> oursSmall, cpSmall, oursBig, cpBig, oursAll, cpAll;
+    printLoad("before");
+    Series small, bigFile, whole;
     for (int round = 0; round < rounds; ++round) {
-        for (const char* part : {"small", "big"}) {
-            const QString source = root + QStringLiteral("/src/") + QLatin1String(part);
-            const double ours = timeEngine(source, root + QStringLiteral("/ours"));
-            const double cp = timeCp(source, root + QStringLiteral("/cp"));
-            (qstrcmp(part, "small") == 0 ? oursSmall : oursBig).push_back(ours);
-            (qstrcmp(part, "small") == 0 ? cpSmall : cpBig).push_back(cp);
+        Timing parts[2][2];
+        for (int part = 0; part < 2; ++part) {
+            const QString source =
+                root + (part == 0 ? QStringLiteral("/src/small") : QStringLiteral("/src/big"));
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool engine = (turn + round) % 2 == 0;
+                parts[part][engine ? 0 : 1] =
+                    engine ? timeEngine(source, root + QStringLiteral("/ours"))
+                           : timeCp(source, root + QStringLiteral("/cp"));
+            }
             QDir(root + QStringLiteral("/ours")).removeRecursively();
             QDir(root + QStringLiteral("/cp")).removeRecursively();
         }
-        oursAll.push_back(oursSmall.back() + oursBig.back());
-        cpAll.push_back(cpSmall.back() + cpBig.back());
+        small.add(parts[0][0], parts[0][1]);
+        bigFile.add(parts[1][0], parts[1][1]);
+        whole.add({parts[0][0].wallMs + parts[1][0].wallMs, parts[0][0].cpuMs + parts[1][0].cpuMs},
+                  {parts[0][1].wallMs + parts[1][1].wallMs, parts[0][1].cpuMs + parts[1][1].cpuMs});
     }
-    bench::printRatio("copy_tree 20,000 small files", bench::median(oursSmall),
-                      bench::median(cpSmall), "cp -a", 1.15);
-    bench::printRatio("copy_tree 1 GiB file", bench::median(oursBig), bench::median(cpBig), "cp -a",
-                      1.15);
-    bench::printRatio("copy_tree whole tree", bench::median(oursAll), bench::median(cpAll), "cp -a",
-                      1.15);
+    printLoad("after");
+    const std::pair<const char*, const Series*> lines[] = {
+        {"20,000 small files", &small}, {"1 GiB file", &bigFile}, {"whole tree", &whole}};
+    for (const auto& [name, series] : lines)
+        bench::printRatio(qPrintable(QStringLiteral("copy_tree %1").arg(QLatin1String(name))),
+                          bench::median(series->oursWall), bench::median(series->cpWall), "cp -a",
+                          1.15);
+    for (const auto& [name, series] : lines)
+        bench::printRatio(
+            qPrintable(QStringLiteral("copy_tree %1, processor time").arg(QLatin1String(name))),
+            bench::median(series->oursCpu), bench::median(series->cpCpu), "cp -a", 1.15);
     QDir(root).removeRecursively();
     return 0;
 }
