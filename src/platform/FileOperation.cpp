@@ -54,6 +54,7 @@ FileOperation::FileOperation(FileOpKind kind, QList<QByteArray> sources, QByteAr
 
 bool FileOperation::run()
 {
+    m_unnamedFiles = !m_faults.noUnnamedFiles && UnnamedFilesLinkable();
     std::vector<FileNode> nodes(m_sources.size());
     std::vector<int> scanErrors(m_sources.size(), 0);
     // Copies count their whole trees first, so that progress can show bytes and time left.
@@ -75,7 +76,7 @@ bool FileOperation::run()
             reportErrno(source);
             continue;
         }
-        m_progress.currentName = display(nodes[i].name);
+        m_progress.currentName = nodes[i].name;
         switch (m_kind) {
         case FileOpKind::Copy:
         case FileOpKind::Move:
@@ -176,7 +177,8 @@ FileOperation::Step FileOperation::transfer(const QByteArray& source, const QByt
         CountNode(deepNode, m_progress.filesTotal, m_progress.bytesTotal);
         tree = &deepNode;
     }
-    const Step step = copyNode(srcParent.get(), dst.get(), *tree, finalName, placement, source);
+    QByteArray sourcePath = source;
+    const Step step = copyNode(srcParent.get(), dst.get(), *tree, finalName, placement, sourcePath);
     if (m_kind == FileOpKind::Move && step == Step::Done &&
         !removeTree(srcParent.get(), node.name, source))
         return Step::Skipped;
@@ -221,11 +223,17 @@ FileOperation::Step FileOperation::mergeInto(const QByteArray& source, const Fil
 
 FileOperation::Step FileOperation::copyNode(int srcDirFd, int dstDirFd, const FileNode& node,
                                             const QByteArray& finalName, Placement placement,
-                                            const QByteArray& sourcePath)
+                                            QByteArray& sourcePath)
 {
     if (m_cancelled)
         return Step::Aborted;
-    m_progress.currentName = display(node.name);
+    m_progress.currentName = node.name;
+    if (S_ISREG(node.st.st_mode)) {
+        const Step step = copyFile(srcDirFd, dstDirFd, node, finalName, placement, sourcePath);
+        if (step == Step::Done)
+            fileDone(node.name);
+        return step;
+    }
     const QByteArray tempName = placement == Placement::Fresh ? finalName : nextTempName();
     Step step = Step::Done;
     if (node.isFolder()) {
@@ -233,11 +241,7 @@ FileOperation::Step FileOperation::copyNode(int srcDirFd, int dstDirFd, const Fi
         if (step == Step::Aborted)
             return step;
     } else {
-        if (S_ISREG(node.st.st_mode)) {
-            step = copyFile(srcDirFd, dstDirFd, node, tempName, sourcePath);
-            if (step != Step::Done)
-                return step;
-        } else if (S_ISLNK(node.st.st_mode)) {
+        if (S_ISLNK(node.st.st_mode)) {
             if (::symlinkat(node.linkTarget.constData(), dstDirFd, tempName.constData()) != 0)
                 return reportErrno(sourcePath, Step::Aborted);
             const struct timespec times[2] = {node.st.st_atim, node.st.st_mtim};
@@ -255,8 +259,7 @@ FileOperation::Step FileOperation::copyNode(int srcDirFd, int dstDirFd, const Fi
 }
 
 FileOperation::Step FileOperation::copyFolder(int srcDirFd, int dstDirFd, const FileNode& node,
-                                              const QByteArray& tempName,
-                                              const QByteArray& sourcePath)
+                                              const QByteArray& tempName, QByteArray& sourcePath)
 {
     // Filled while private and writable; its own mode and times are set once it is complete.
     if (::mkdirat(dstDirFd, tempName.constData(), 0700) != 0)
@@ -271,9 +274,12 @@ FileOperation::Step FileOperation::copyFolder(int srcDirFd, int dstDirFd, const 
             errno = node.readError;
             worst = reportErrno(sourcePath);
         }
+        const qsizetype length = sourcePath.size();
         for (const FileNode& child : node.children) {
-            const Step step = copyNode(from.get(), to.get(), child, child.name, Placement::Fresh,
-                                       sourcePath + '/' + child.name);
+            sourcePath.append('/').append(child.name);
+            const Step step =
+                copyNode(from.get(), to.get(), child, child.name, Placement::Fresh, sourcePath);
+            sourcePath.truncate(length);
             if (step == Step::Aborted) {
                 worst = step;
                 break;
@@ -293,30 +299,66 @@ FileOperation::Step FileOperation::copyFolder(int srcDirFd, int dstDirFd, const 
 }
 
 FileOperation::Step FileOperation::copyFile(int srcDirFd, int dstDirFd, const FileNode& node,
-                                            const QByteArray& tempName,
+                                            const QByteArray& finalName, Placement placement,
                                             const QByteArray& sourcePath)
 {
     const UniqueFd in(::openat(srcDirFd, node.name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!in.valid())
         return reportErrno(sourcePath);
+    if (placement == Placement::NoReplace) {
+        UniqueFd out = openUnnamed(dstDirFd);
+        if (out.valid()) {
+            Step step = fillFile(in.get(), out.get(), node, sourcePath);
+            // Fails with EEXIST when the name was taken meanwhile: never overwrites.
+            if (step == Step::Done && LinkUnnamedFile(out.get(), dstDirFd, finalName) != 0)
+                step = reportErrno(sourcePath);
+            // Network file systems report late write errors only at close; by then the file
+            // has its name, so take it away again.
+            if (step == Step::Done && ::close(out.release()) != 0) {
+                step = reportErrno(sourcePath, Step::Aborted);
+                ::unlinkat(dstDirFd, finalName.constData(), 0);
+            }
+            return step;
+        }
+    }
+    const QByteArray tempName = placement == Placement::Fresh ? finalName : nextTempName();
     UniqueFd out(::openat(dstDirFd, tempName.constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out.valid())
         return reportErrno(sourcePath, Step::Aborted);
-    Step step = copyData(in.get(), out.get(), sourcePath);
-    if (step == Step::Done) {
-        ::fchmod(out.get(), node.st.st_mode & 07777);
-        const struct timespec times[2] = {node.st.st_atim, node.st.st_mtim};
-        ::futimens(out.get(), times);
-        // Network file systems report late write errors only here.
-        if (::close(out.release()) != 0)
-            step = reportErrno(sourcePath, Step::Aborted);
-    }
+    Step step = fillFile(in.get(), out.get(), node, sourcePath);
+    if (step == Step::Done && ::close(out.release()) != 0)
+        step = reportErrno(sourcePath, Step::Aborted);
     if (step != Step::Done) {
         out.reset();
         ::unlinkat(dstDirFd, tempName.constData(), 0);
+        return step;
     }
+    return place(dstDirFd, tempName, finalName, placement, sourcePath);
+}
+
+FileOperation::Step FileOperation::fillFile(int in, int out, const FileNode& node,
+                                            const QByteArray& sourcePath)
+{
+    const Step step = copyData(in, out, sourcePath);
+    if (step != Step::Done)
+        return step;
+    ::fchmod(out, node.st.st_mode & 07777);
+    const struct timespec times[2] = {node.st.st_atim, node.st.st_mtim};
+    ::futimens(out, times);
     return step;
+}
+
+UniqueFd FileOperation::openUnnamed(int dirFd)
+{
+    if (!m_unnamedFiles)
+        return {};
+    UniqueFd fd = OpenUnnamedFile(dirFd);
+    // These mean the file system (or the kernel) has no unnamed files; others are real
+    // errors, which the temporary-name route meets again and reports.
+    if (!fd.valid() && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+        m_unnamedFiles = false;
+    return fd;
 }
 
 FileOperation::Step FileOperation::copyData(int in, int out, const QByteArray& sourcePath)
@@ -489,7 +531,7 @@ FileOperation::Step FileOperation::reportErrno(const QByteArray& path, Step step
 void FileOperation::fileDone(const QByteArray& name)
 {
     ++m_progress.filesDone;
-    m_progress.currentName = display(name);
+    m_progress.currentName = name;
     m_handler.progressed(m_progress);
 }
 

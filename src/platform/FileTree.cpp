@@ -156,6 +156,25 @@ QByteArray NumberedName(const QByteArray& name, int number, bool isFolder, int m
     return ShortenedName(stem, qMax(room, 1)) + suffix + extension;
 }
 
+UniqueFd OpenUnnamedFile(int dirFd)
+{
+    return UniqueFd(::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+}
+
+int LinkUnnamedFile(int fd, int dirFd, const QByteArray& name)
+{
+    // linkat with AT_EMPTY_PATH would need CAP_DAC_READ_SEARCH; the /proc route does not.
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, path, dirFd, name.constData(), AT_SYMLINK_FOLLOW);
+}
+
+bool UnnamedFilesLinkable()
+{
+    static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
+    return linkable;
+}
+
 UniqueFd OpenPath(const QByteArray& path)
 {
     return UniqueFd(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -74,6 +74,16 @@ QByteArray NumberedName(const QByteArray& name, int number, bool isFolder, int m
 // The name cut to at most maxBytes, at a character boundary of UTF-8 text.
 QByteArray ShortenedName(const QByteArray& name, int maxBytes);
 
+// An unnamed regular file (O_TMPFILE) in the folder dirFd, open for writing; it vanishes
+// when closed unless LinkUnnamedFile gives it a name first.
+UniqueFd OpenUnnamedFile(int dirFd);
+
+// Gives an unnamed file the name `name` in dirFd; fails with EEXIST rather than replace.
+int LinkUnnamedFile(int fd, int dirFd, const QByteArray& name);
+
+// Whether unnamed files can be linked at all (it goes through /proc/self/fd).
+bool UnnamedFilesLinkable();
+
 // Opens a folder by path, following links on the way (the folder the user is in).
 UniqueFd OpenPath(const QByteArray& path);
 
