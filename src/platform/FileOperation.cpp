@@ -57,18 +57,33 @@ bool FileOperation::run()
     m_unnamedFiles = !m_faults.noUnnamedFiles && UnnamedFilesLinkable();
     std::vector<FileNode> nodes(m_sources.size());
     std::vector<int> scanErrors(m_sources.size(), 0);
+    // Items mostly share one folder, so it is opened once and each item found in it by name.
+    FolderHandle parent;
+    const auto parentOf = [&parent](const QByteArray& source) {
+        const QByteArray path = ParentPath(source);
+        if (!parent.fd.valid() || parent.path != path)
+            parent.openPath(path);
+        return parent.fd.valid();
+    };
     // Copies count their whole trees first, so that progress can show bytes and time left.
     const bool deep = m_kind == FileOpKind::Copy;
     for (qsizetype i = 0; i < m_sources.size(); ++i) {
-        if (!ScanNode(AT_FDCWD, m_sources[i], nodes[i], deep))
+        const QByteArray name = BaseName(m_sources[i]);
+        if (!parentOf(m_sources[i]) || !ScanNode(parent.fd.get(), name, nodes[i], deep))
             scanErrors[i] = errno;
-        nodes[i].name = BaseName(m_sources[i]);
+        nodes[i].name = name;
         if (deep)
             CountNode(nodes[i], m_progress.filesTotal, m_progress.bytesTotal);
         else
             ++m_progress.filesTotal;
     }
     m_handler.progressed(m_progress);
+    FolderHandle target;
+    if ((m_kind == FileOpKind::Copy || m_kind == FileOpKind::Move) &&
+        !target.openPath(m_destination)) {
+        reportErrno(m_destination);
+        return false;
+    }
     for (qsizetype i = 0; i < m_sources.size() && !m_cancelled; ++i) {
         const QByteArray& source = m_sources[i];
         if (scanErrors[i]) {
@@ -80,7 +95,10 @@ bool FileOperation::run()
         switch (m_kind) {
         case FileOpKind::Copy:
         case FileOpKind::Move:
-            transfer(source, m_destination, nodes[i]);
+            if (parentOf(source))
+                transfer(parent, target, nodes[i]);
+            else
+                reportErrno(source);
             break;
         case FileOpKind::Link:
             linkItem(source, nodes[i]);
@@ -103,35 +121,30 @@ bool FileOperation::run()
     return m_ok && !m_cancelled;
 }
 
-FileOperation::Step FileOperation::transfer(const QByteArray& source, const QByteArray& targetDir,
+FileOperation::Step FileOperation::transfer(const FolderHandle& from, const FolderHandle& to,
                                             const FileNode& node)
 {
     if (m_cancelled)
         return Step::Aborted;
-    const UniqueFd dst = OpenPath(targetDir);
-    struct stat targetDirSt;
-    if (!dst.valid() || ::fstat(dst.get(), &targetDirSt) != 0)
-        return reportErrno(targetDir);
-    if (node.isFolder() && IsSameOrInside(targetDir, source))
+    const QByteArray source = ChildPath(from.path, node.name);
+    if (node.isFolder() && IsSameOrInside(to.path, source))
         return report(source,
                       QStringLiteral("The destination folder is the folder itself or lies inside "
                                      "it."));
-    const QByteArray parentPath = ParentPath(source);
-    struct stat parentSt;
-    const bool sameFolder =
-        ::stat(parentPath.constData(), &parentSt) == 0 && sameFile(parentSt, targetDirSt);
+    const int dst = to.fd.get();
+    const int srcParent = from.fd.get();
     QByteArray finalName = node.name;
     Placement placement = Placement::NoReplace;
     struct stat existing;
-    if (sameFolder) {
+    if (sameFile(from.st, to.st)) {
         if (m_kind == FileOpKind::Move) {
             fileDone(node.name);
             return Step::Done;
         }
-        finalName = freeName(dst.get(), node.name, node.isFolder());
-    } else if (::fstatat(dst.get(), node.name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        finalName = freeName(dst, node.name, node.isFolder());
+    } else if (::fstatat(dst, node.name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
         const bool targetIsFolder = S_ISDIR(existing.st_mode);
-        switch (ask(source, targetDir + '/' + node.name, node.isFolder(), targetIsFolder)) {
+        switch (ask(source, ChildPath(to.path, node.name), node.isFolder(), targetIsFolder)) {
         case ConflictChoice::Cancel:
             m_cancelled = true;
             return Step::Aborted;
@@ -139,7 +152,7 @@ FileOperation::Step FileOperation::transfer(const QByteArray& source, const QByt
             fileDone(node.name);
             return Step::Done;
         case ConflictChoice::KeepBoth:
-            finalName = freeName(dst.get(), node.name, node.isFolder());
+            finalName = freeName(dst, node.name, node.isFolder());
             break;
         case ConflictChoice::Replace:
             if (node.isFolder() != targetIsFolder)
@@ -148,19 +161,16 @@ FileOperation::Step FileOperation::transfer(const QByteArray& source, const QByt
                                   ? QStringLiteral("A file cannot be replaced by a folder.")
                                   : QStringLiteral("A folder cannot be replaced by a file."));
             if (node.isFolder())
-                return mergeInto(source, node, targetDir + '/' + node.name);
+                return mergeInto(from, node, to);
             placement = Placement::Replace;
             break;
         }
     }
-    const UniqueFd srcParent = OpenPath(parentPath);
-    if (!srcParent.valid())
-        return reportErrno(parentPath);
     if (m_kind == FileOpKind::Move && !m_faults.crossVolume) {
-        const int renamed = placement == Placement::Replace
-                                ? ::renameat(srcParent.get(), node.name.constData(), dst.get(),
-                                             finalName.constData())
-                                : RenameNoReplace(srcParent.get(), node.name, dst.get(), finalName);
+        const int renamed =
+            placement == Placement::Replace
+                ? ::renameat(srcParent, node.name.constData(), dst, finalName.constData())
+                : RenameNoReplace(srcParent, node.name, dst, finalName);
         if (renamed == 0) {
             fileDone(node.name);
             return Step::Done;
@@ -172,44 +182,49 @@ FileOperation::Step FileOperation::transfer(const QByteArray& source, const QByt
     FileNode deepNode;
     if (m_kind == FileOpKind::Move) {
         // Across volumes: copy the whole tree, then delete the source only if all of it arrived.
-        if (!ScanNode(srcParent.get(), node.name, deepNode, true))
+        if (!ScanNode(srcParent, node.name, deepNode, true))
             return reportErrno(source);
         CountNode(deepNode, m_progress.filesTotal, m_progress.bytesTotal);
         tree = &deepNode;
     }
     QByteArray sourcePath = source;
-    const Step step = copyNode(srcParent.get(), dst.get(), *tree, finalName, placement, sourcePath);
+    const Step step = copyNode(srcParent, dst, *tree, finalName, placement, sourcePath);
     if (m_kind == FileOpKind::Move && step == Step::Done &&
-        !removeTree(srcParent.get(), node.name, source))
+        !removeTree(srcParent, node.name, source))
         return Step::Skipped;
     return step;
 }
 
-FileOperation::Step FileOperation::mergeInto(const QByteArray& source, const FileNode& node,
-                                             const QByteArray& target)
+FileOperation::Step FileOperation::mergeInto(const FolderHandle& from, const FileNode& node,
+                                             const FolderHandle& to)
 {
+    FolderHandle source;
+    FolderHandle target;
+    if (!source.openChild(from.fd.get(), node.name, ChildPath(from.path, node.name)))
+        return reportErrno(source.path);
+    if (!target.openChild(to.fd.get(), node.name, ChildPath(to.path, node.name)))
+        return reportErrno(target.path);
     std::vector<FileNode> shallow;
     const std::vector<FileNode>* children = &node.children;
     if (m_kind == FileOpKind::Move) {
-        const UniqueFd folder = OpenFolder(AT_FDCWD, source);
         std::vector<QByteArray> names;
-        if (!folder.valid() || !ListFolder(folder.get(), names))
-            return reportErrno(source);
+        if (!ListFolder(source.fd.get(), names))
+            return reportErrno(source.path);
         for (const QByteArray& name : names) {
             FileNode child;
-            if (ScanNode(folder.get(), name, child, false))
+            if (ScanNode(source.fd.get(), name, child, false))
                 shallow.push_back(std::move(child));
             else
-                reportErrno(source + '/' + name);
+                reportErrno(ChildPath(source.path, name));
         }
         children = &shallow;
     } else if (node.readError) {
         errno = node.readError;
-        reportErrno(source);
+        reportErrno(source.path);
     }
     Step worst = Step::Done;
     for (const FileNode& child : *children) {
-        const Step step = transfer(source + '/' + child.name, target, child);
+        const Step step = transfer(source, target, child);
         if (step == Step::Aborted)
             return step;
         if (step == Step::Skipped)
@@ -217,7 +232,7 @@ FileOperation::Step FileOperation::mergeInto(const QByteArray& source, const Fil
     }
     // The emptied source folder goes; one still holding skipped items stays.
     if (m_kind == FileOpKind::Move)
-        ::rmdir(source.constData());
+        ::unlinkat(from.fd.get(), node.name.constData(), AT_REMOVEDIR);
     return worst;
 }
 

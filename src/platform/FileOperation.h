@@ -93,8 +93,9 @@ private:
     enum class Step { Done, Skipped, Aborted };
     enum class Placement { Fresh, NoReplace, Replace };
 
-    Step transfer(const QByteArray& source, const QByteArray& targetDir, const FileNode& node);
-    Step mergeInto(const QByteArray& source, const FileNode& node, const QByteArray& target);
+    // node lies in `from`; it goes into `to`.
+    Step transfer(const FolderHandle& from, const FolderHandle& to, const FileNode& node);
+    Step mergeInto(const FolderHandle& from, const FileNode& node, const FolderHandle& to);
     // sourcePath is the item's full path, for messages; folders extend it for their
     // children and restore it, so that no path is built per file.
     Step copyNode(int srcDirFd, int dstDirFd, const FileNode& node, const QByteArray& finalName,

@@ -33,6 +33,33 @@ UniqueFd OpenFolder(int dirFd, const QByteArray& name)
         ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
+namespace {
+// Reads the opened folder's identity; on failure leaves no descriptor (errno kept).
+bool identify(FolderHandle& folder)
+{
+    if (folder.fd.valid() && ::fstat(folder.fd.get(), &folder.st) == 0)
+        return true;
+    const int error = errno;
+    folder.fd.reset();
+    errno = error;
+    return false;
+}
+} // namespace
+
+bool FolderHandle::openPath(const QByteArray& folderPath)
+{
+    path = folderPath;
+    fd.reset(::open(folderPath.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return identify(*this);
+}
+
+bool FolderHandle::openChild(int dirFd, const QByteArray& name, const QByteArray& folderPath)
+{
+    path = folderPath;
+    fd = OpenFolder(dirFd, name);
+    return identify(*this);
+}
+
 bool ListFolder(int dirFd, std::vector<QByteArray>& names)
 {
     // fdopendir takes the descriptor over; keep ours.
@@ -120,6 +147,11 @@ QByteArray ParentPath(const QByteArray& path)
         trimmed.chop(1);
     const qsizetype slash = trimmed.lastIndexOf('/');
     return slash <= 0 ? QByteArray("/") : trimmed.left(slash);
+}
+
+QByteArray ChildPath(const QByteArray& folder, const QByteArray& name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
 
 int RenameNoReplace(int fromDirFd, const QByteArray& from, int toDirFd, const QByteArray& to)

@@ -440,8 +440,15 @@ private slots:
         QVERIFY(exists(native(dir.path("src/item"))));
     }
 
+    void replacingAFolderMergesIt_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("move") << int(FileOpKind::Move);
+        QTest::newRow("copy") << int(FileOpKind::Copy);
+    }
     void replacingAFolderMergesIt()
     {
+        QFETCH(int, kind);
         TestDir dir;
         dir.createFile("src/f/new", "n");
         dir.createFile("src/f/both", "from src");
@@ -450,12 +457,16 @@ private slots:
         Recorder recorder;
         recorder.answer = ConflictChoice::Replace;
         recorder.answerForAll = true;
+        const QStringList source = snapshot(dir.path("src"));
         QVERIFY(
-            run(FileOpKind::Move, {native(dir.path("src/f"))}, native(dir.path("dst")), recorder));
+            run(FileOpKind(kind), {native(dir.path("src/f"))}, native(dir.path("dst")), recorder));
         QCOMPARE(QDir(dir.path("dst/f")).entryList(QDir::Files, QDir::Name),
                  (QStringList{"both", "new", "old"}));
         QCOMPARE(readBytes(native(dir.path("dst/f/both"))), QByteArray("from src"));
-        QVERIFY(!exists(native(dir.path("src/f"))));
+        if (FileOpKind(kind) == FileOpKind::Move)
+            QVERIFY(!exists(native(dir.path("src/f"))));
+        else
+            QCOMPARE(snapshot(dir.path("src")), source);
     }
 
     void folderIntoItselfIsRefused_data()
@@ -653,6 +664,46 @@ private slots:
         QCOMPARE(QFileInfo(dir.path("Link to target.txt")).symLinkTarget(), dir.path("target.txt"));
         QCOMPARE(QFileInfo(dir.path("Link to target (2).txt")).symLinkTarget(),
                  dir.path("target.txt"));
+    }
+
+    void itemsFromSeveralFolders_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("copy") << int(FileOpKind::Copy);
+        QTest::newRow("move") << int(FileOpKind::Move);
+    }
+    void itemsFromSeveralFolders()
+    {
+        QFETCH(int, kind);
+        TestDir dir;
+        dir.createFile("a/one", "1");
+        dir.createFile("b/two", "2");
+        dir.createFile("a/three/four", "4");
+        dir.createDir("dst");
+        Recorder recorder;
+        QVERIFY(
+            run(FileOpKind(kind),
+                {native(dir.path("a/one")), native(dir.path("b/two")), native(dir.path("a/three"))},
+                native(dir.path("dst")), recorder));
+        QCOMPARE(readBytes(native(dir.path("dst/one"))), QByteArray("1"));
+        QCOMPARE(readBytes(native(dir.path("dst/two"))), QByteArray("2"));
+        QCOMPARE(readBytes(native(dir.path("dst/three/four"))), QByteArray("4"));
+        QCOMPARE(exists(native(dir.path("a/one"))), FileOpKind(kind) == FileOpKind::Copy);
+        QCOMPARE(exists(native(dir.path("b/two"))), FileOpKind(kind) == FileOpKind::Copy);
+        QCOMPARE(recorder.last.filesDone, 3);
+    }
+
+    void missingDestinationIsReportedOnce()
+    {
+        TestDir dir;
+        dir.createFile("src/a", "a");
+        dir.createFile("src/b", "b");
+        const QStringList before = snapshot(dir.path());
+        Recorder recorder;
+        QVERIFY(!run(FileOpKind::Copy, {native(dir.path("src/a")), native(dir.path("src/b"))},
+                     native(dir.path("gone")), recorder));
+        QCOMPARE(recorder.failures, QStringList{dir.path("gone") + ": " + ErrnoText(ENOENT)});
+        QCOMPARE(snapshot(dir.path()), before);
     }
 
     void missingSourceIsReportedByName()
