@@ -1,6 +1,7 @@
 // Speed of the file-operation engine against cp -a, measured in the same run: a tree of
-// 20,000 small files and one 1 GiB file, each copied into an empty folder. The tree lives
-// in $TARNWICK_BENCH_DIR (default /tmp) and is deleted afterwards.
+// 20,000 small files and one 1 GiB file, each copied into an empty folder, and 2,000 small
+// files of one folder copied as separately selected items. The tree lives in
+// $TARNWICK_BENCH_DIR (default /tmp) and is deleted afterwards.
 //
 // The two take turns going first, so that neither always meets the write-back the other
 // left behind. Besides the elapsed time, the processor time each spent (user and system)
@@ -26,6 +27,7 @@ extern char** environ;
 namespace {
 constexpr int smallFiles = 20000;
 constexpr int filesPerFolder = 100;
+constexpr int selectedFiles = 2000;
 constexpr qint64 bigFileBytes = qint64(1) << 30;
 constexpr int rounds = 5;
 
@@ -67,6 +69,9 @@ void buildTree(const QString& root)
             QDir().mkpath(folder);
         writeFile(QStringLiteral("%1/f%2.txt").arg(folder).arg(i), block, (i * 397) % 8192);
     }
+    QDir().mkpath(root + QStringLiteral("/selected"));
+    for (int i = 0; i < selectedFiles; ++i)
+        writeFile(QStringLiteral("%1/selected/f%2.txt").arg(root).arg(i), block, (i * 397) % 8192);
     QDir().mkpath(root + QStringLiteral("/big"));
     writeFile(root + QStringLiteral("/big/one.bin"), block, bigFileBytes);
 }
@@ -93,13 +98,12 @@ void settle()
     ::sync();
 }
 
-Timing timeEngine(const QString& source, const QString& target)
+Timing timeEngine(const QList<QByteArray>& sources, const QString& target)
 {
     QDir().mkpath(target);
     settle();
     Quiet quiet;
-    FileOperation operation(FileOpKind::Copy, {QFile::encodeName(source)},
-                            QFile::encodeName(target), quiet);
+    FileOperation operation(FileOpKind::Copy, sources, QFile::encodeName(target), quiet);
     rusage before{};
     rusage after{};
     ::getrusage(RUSAGE_SELF, &before);
@@ -111,21 +115,23 @@ Timing timeEngine(const QString& source, const QString& target)
     return {double(end - start) / 1e6, cpuMs(after) - cpuMs(before)};
 }
 
-Timing timeCp(const QString& source, const QString& target)
+Timing timeCp(const QList<QByteArray>& sources, const QString& target)
 {
     QDir().mkpath(target);
     settle();
-    const QByteArray from = QFile::encodeName(source);
     const QByteArray to = QFile::encodeName(target);
     char cp[] = "cp";
     char archive[] = "-a";
-    char* const arguments[] = {cp, archive, const_cast<char*>(from.constData()),
-                               const_cast<char*>(to.constData()), nullptr};
+    std::vector<char*> arguments{cp, archive};
+    for (const QByteArray& source : sources)
+        arguments.push_back(const_cast<char*>(source.constData()));
+    arguments.push_back(const_cast<char*>(to.constData()));
+    arguments.push_back(nullptr);
     const qint64 start = bench::monotonicNanoseconds();
     pid_t pid = 0;
     int status = 0;
     rusage usage{};
-    if (::posix_spawnp(&pid, "cp", nullptr, nullptr, arguments, environ) != 0 ||
+    if (::posix_spawnp(&pid, "cp", nullptr, nullptr, arguments.data(), environ) != 0 ||
         ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         std::exit(1);
     return {double(bench::monotonicNanoseconds() - start) / 1e6, cpuMs(usage)};
@@ -138,18 +144,25 @@ void printLoad(const char* when)
         std::printf("copy_tree: load average %s: %s", when, file.readLine().constData());
 }
 
+Timing operator+(const Timing& a, const Timing& b)
+{
+    return {a.wallMs + b.wallMs, a.cpuMs + b.cpuMs};
+}
+
+// One timing per round for each side.
 struct Series
 {
-    std::vector<double> oursWall, cpWall, oursCpu, cpCpu;
-
-    void add(const Timing& ours, const Timing& cp)
-    {
-        oursWall.push_back(ours.wallMs);
-        cpWall.push_back(cp.wallMs);
-        oursCpu.push_back(ours.cpuMs);
-        cpCpu.push_back(cp.cpuMs);
-    }
+    std::vector<Timing> ours;
+    std::vector<Timing> cp;
 };
+
+double median(const std::vector<Timing>& runs, double Timing::*field)
+{
+    std::vector<double> values;
+    for (const Timing& run : runs)
+        values.push_back(run.*field);
+    return bench::median(values);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -163,38 +176,52 @@ int main(int argc, char** argv)
         return 1;
     const QString root = QString::fromLocal8Bit(pattern);
     buildTree(root + QStringLiteral("/src"));
+    QList<QByteArray> selected;
+    for (int i = 0; i < selectedFiles; ++i)
+        selected << QFile::encodeName(QStringLiteral("%1/src/selected/f%2.txt").arg(root).arg(i));
+    struct Part
+    {
+        const char* name;
+        QList<QByteArray> sources;
+        Series series;
+    };
+    Part parts[] = {
+        {"20,000 small files", {QFile::encodeName(root + QStringLiteral("/src/small"))}, {}},
+        {"1 GiB file", {QFile::encodeName(root + QStringLiteral("/src/big"))}, {}},
+        {"2,000 selected files", selected, {}}};
+    Series whole;
     printLoad("before");
-    Series small, bigFile, whole;
     for (int round = 0; round < rounds; ++round) {
-        Timing parts[2][2];
-        for (int part = 0; part < 2; ++part) {
-            const QString source =
-                root + (part == 0 ? QStringLiteral("/src/small") : QStringLiteral("/src/big"));
+        for (Part& part : parts) {
+            Timing ours;
+            Timing cp;
             for (int turn = 0; turn < 2; ++turn) {
-                const bool engine = (turn + round) % 2 == 0;
-                parts[part][engine ? 0 : 1] =
-                    engine ? timeEngine(source, root + QStringLiteral("/ours"))
-                           : timeCp(source, root + QStringLiteral("/cp"));
+                if ((turn + round) % 2 == 0)
+                    ours = timeEngine(part.sources, root + QStringLiteral("/ours"));
+                else
+                    cp = timeCp(part.sources, root + QStringLiteral("/cp"));
             }
+            part.series.ours.push_back(ours);
+            part.series.cp.push_back(cp);
             QDir(root + QStringLiteral("/ours")).removeRecursively();
             QDir(root + QStringLiteral("/cp")).removeRecursively();
         }
-        small.add(parts[0][0], parts[0][1]);
-        bigFile.add(parts[1][0], parts[1][1]);
-        whole.add({parts[0][0].wallMs + parts[1][0].wallMs, parts[0][0].cpuMs + parts[1][0].cpuMs},
-                  {parts[0][1].wallMs + parts[1][1].wallMs, parts[0][1].cpuMs + parts[1][1].cpuMs});
+        // The whole tree: the small files and the big one.
+        whole.ours.push_back(parts[0].series.ours.back() + parts[1].series.ours.back());
+        whole.cp.push_back(parts[0].series.cp.back() + parts[1].series.cp.back());
     }
     printLoad("after");
-    const std::pair<const char*, const Series*> lines[] = {
-        {"20,000 small files", &small}, {"1 GiB file", &bigFile}, {"whole tree", &whole}};
-    for (const auto& [name, series] : lines)
-        bench::printRatio(qPrintable(QStringLiteral("copy_tree %1").arg(QLatin1String(name))),
-                          bench::median(series->oursWall), bench::median(series->cpWall), "cp -a",
-                          1.15);
-    for (const auto& [name, series] : lines)
-        bench::printRatio(
-            qPrintable(QStringLiteral("copy_tree %1, processor time").arg(QLatin1String(name))),
-            bench::median(series->oursCpu), bench::median(series->cpCpu), "cp -a", 1.15);
+    const std::pair<const char*, const Series*> lines[] = {{parts[0].name, &parts[0].series},
+                                                           {parts[1].name, &parts[1].series},
+                                                           {"whole tree", &whole},
+                                                           {parts[2].name, &parts[2].series}};
+    for (const auto& [field, measure] :
+         {std::pair{&Timing::wallMs, ""}, std::pair{&Timing::cpuMs, ", processor time"}})
+        for (const auto& [name, series] : lines)
+            bench::printRatio(qPrintable(QStringLiteral("copy_tree %1%2")
+                                             .arg(QLatin1String(name), QLatin1String(measure))),
+                              median(series->ours, field), median(series->cp, field), "cp -a",
+                              1.15);
     QDir(root).removeRecursively();
     return 0;
 }
