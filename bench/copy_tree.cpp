@@ -5,7 +5,9 @@
 //
 // The two take turns going first, so that neither always meets the write-back the other
 // left behind. Besides the elapsed time, the processor time each spent (user and system)
-// is compared: it hardly moves when other work shares the machine, elapsed time does.
+// is compared, which leaves out time spent waiting for the disk or for other programs;
+// both still vary with other work on the machine, hence the median of several rounds and
+// the load average printed with them.
 #include "support/BenchProcess.h"
 
 #include "platform/FileOperation.h"
@@ -29,7 +31,7 @@ constexpr int smallFiles = 20000;
 constexpr int filesPerFolder = 100;
 constexpr int selectedFiles = 2000;
 constexpr qint64 bigFileBytes = qint64(1) << 30;
-constexpr int rounds = 5;
+constexpr int rounds = 7;
 
 class Quiet : public FileOpHandler
 {
