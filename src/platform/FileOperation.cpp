@@ -54,20 +54,36 @@ FileOperation::FileOperation(FileOpKind kind, QList<QByteArray> sources, QByteAr
 
 bool FileOperation::run()
 {
+    m_unnamedFiles = !m_faults.noUnnamedFiles && UnnamedFilesLinkable();
     std::vector<FileNode> nodes(m_sources.size());
     std::vector<int> scanErrors(m_sources.size(), 0);
+    // Items mostly share one folder, so it is opened once and each item found in it by name.
+    FolderHandle parent;
+    const auto parentOf = [&parent](const QByteArray& source) {
+        const QByteArray path = ParentPath(source);
+        if (!parent.fd.valid() || parent.path != path)
+            parent.openPath(path);
+        return parent.fd.valid();
+    };
     // Copies count their whole trees first, so that progress can show bytes and time left.
     const bool deep = m_kind == FileOpKind::Copy;
     for (qsizetype i = 0; i < m_sources.size(); ++i) {
-        if (!ScanNode(AT_FDCWD, m_sources[i], nodes[i], deep))
+        const QByteArray name = BaseName(m_sources[i]);
+        if (!parentOf(m_sources[i]) || !ScanNode(parent.fd.get(), name, nodes[i], deep))
             scanErrors[i] = errno;
-        nodes[i].name = BaseName(m_sources[i]);
+        nodes[i].name = name;
         if (deep)
             CountNode(nodes[i], m_progress.filesTotal, m_progress.bytesTotal);
         else
             ++m_progress.filesTotal;
     }
     m_handler.progressed(m_progress);
+    FolderHandle target;
+    if ((m_kind == FileOpKind::Copy || m_kind == FileOpKind::Move) &&
+        !target.openPath(m_destination)) {
+        reportErrno(m_destination);
+        return false;
+    }
     for (qsizetype i = 0; i < m_sources.size() && !m_cancelled; ++i) {
         const QByteArray& source = m_sources[i];
         if (scanErrors[i]) {
@@ -75,11 +91,14 @@ bool FileOperation::run()
             reportErrno(source);
             continue;
         }
-        m_progress.currentName = display(nodes[i].name);
+        m_progress.currentName = nodes[i].name;
         switch (m_kind) {
         case FileOpKind::Copy:
         case FileOpKind::Move:
-            transfer(source, m_destination, nodes[i]);
+            if (parentOf(source))
+                transfer(parent, target, nodes[i]);
+            else
+                reportErrno(source);
             break;
         case FileOpKind::Link:
             linkItem(source, nodes[i]);
@@ -102,35 +121,30 @@ bool FileOperation::run()
     return m_ok && !m_cancelled;
 }
 
-FileOperation::Step FileOperation::transfer(const QByteArray& source, const QByteArray& targetDir,
+FileOperation::Step FileOperation::transfer(const FolderHandle& from, const FolderHandle& to,
                                             const FileNode& node)
 {
     if (m_cancelled)
         return Step::Aborted;
-    const UniqueFd dst = OpenPath(targetDir);
-    struct stat targetDirSt;
-    if (!dst.valid() || ::fstat(dst.get(), &targetDirSt) != 0)
-        return reportErrno(targetDir);
-    if (node.isFolder() && IsSameOrInside(targetDir, source))
+    const QByteArray source = ChildPath(from.path, node.name);
+    if (node.isFolder() && IsSameOrInside(to.path, source))
         return report(source,
                       QStringLiteral("The destination folder is the folder itself or lies inside "
                                      "it."));
-    const QByteArray parentPath = ParentPath(source);
-    struct stat parentSt;
-    const bool sameFolder =
-        ::stat(parentPath.constData(), &parentSt) == 0 && sameFile(parentSt, targetDirSt);
+    const int dst = to.fd.get();
+    const int srcParent = from.fd.get();
     QByteArray finalName = node.name;
     Placement placement = Placement::NoReplace;
     struct stat existing;
-    if (sameFolder) {
+    if (sameFile(from.st, to.st)) {
         if (m_kind == FileOpKind::Move) {
             fileDone(node.name);
             return Step::Done;
         }
-        finalName = freeName(dst.get(), node.name, node.isFolder());
-    } else if (::fstatat(dst.get(), node.name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        finalName = freeName(dst, node.name, node.isFolder());
+    } else if (::fstatat(dst, node.name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
         const bool targetIsFolder = S_ISDIR(existing.st_mode);
-        switch (ask(source, targetDir + '/' + node.name, node.isFolder(), targetIsFolder)) {
+        switch (ask(source, ChildPath(to.path, node.name), node.isFolder(), targetIsFolder)) {
         case ConflictChoice::Cancel:
             m_cancelled = true;
             return Step::Aborted;
@@ -138,7 +152,7 @@ FileOperation::Step FileOperation::transfer(const QByteArray& source, const QByt
             fileDone(node.name);
             return Step::Done;
         case ConflictChoice::KeepBoth:
-            finalName = freeName(dst.get(), node.name, node.isFolder());
+            finalName = freeName(dst, node.name, node.isFolder());
             break;
         case ConflictChoice::Replace:
             if (node.isFolder() != targetIsFolder)
@@ -147,19 +161,16 @@ FileOperation::Step FileOperation::transfer(const QByteArray& source, const QByt
                                   ? QStringLiteral("A file cannot be replaced by a folder.")
                                   : QStringLiteral("A folder cannot be replaced by a file."));
             if (node.isFolder())
-                return mergeInto(source, node, targetDir + '/' + node.name);
+                return mergeInto(from, node, to);
             placement = Placement::Replace;
             break;
         }
     }
-    const UniqueFd srcParent = OpenPath(parentPath);
-    if (!srcParent.valid())
-        return reportErrno(parentPath);
     if (m_kind == FileOpKind::Move && !m_faults.crossVolume) {
-        const int renamed = placement == Placement::Replace
-                                ? ::renameat(srcParent.get(), node.name.constData(), dst.get(),
-                                             finalName.constData())
-                                : RenameNoReplace(srcParent.get(), node.name, dst.get(), finalName);
+        const int renamed =
+            placement == Placement::Replace
+                ? ::renameat(srcParent, node.name.constData(), dst, finalName.constData())
+                : RenameNoReplace(srcParent, node.name, dst, finalName);
         if (renamed == 0) {
             fileDone(node.name);
             return Step::Done;
@@ -171,43 +182,49 @@ FileOperation::Step FileOperation::transfer(const QByteArray& source, const QByt
     FileNode deepNode;
     if (m_kind == FileOpKind::Move) {
         // Across volumes: copy the whole tree, then delete the source only if all of it arrived.
-        if (!ScanNode(srcParent.get(), node.name, deepNode, true))
+        if (!ScanNode(srcParent, node.name, deepNode, true))
             return reportErrno(source);
         CountNode(deepNode, m_progress.filesTotal, m_progress.bytesTotal);
         tree = &deepNode;
     }
-    const Step step = copyNode(srcParent.get(), dst.get(), *tree, finalName, placement, source);
+    QByteArray sourcePath = source;
+    const Step step = copyNode(srcParent, dst, *tree, finalName, placement, sourcePath);
     if (m_kind == FileOpKind::Move && step == Step::Done &&
-        !removeTree(srcParent.get(), node.name, source))
+        !removeTree(srcParent, node.name, source))
         return Step::Skipped;
     return step;
 }
 
-FileOperation::Step FileOperation::mergeInto(const QByteArray& source, const FileNode& node,
-                                             const QByteArray& target)
+FileOperation::Step FileOperation::mergeInto(const FolderHandle& from, const FileNode& node,
+                                             const FolderHandle& to)
 {
+    FolderHandle source;
+    FolderHandle target;
+    if (!source.openChild(from.fd.get(), node.name, ChildPath(from.path, node.name)))
+        return reportErrno(source.path);
+    if (!target.openChild(to.fd.get(), node.name, ChildPath(to.path, node.name)))
+        return reportErrno(target.path);
     std::vector<FileNode> shallow;
     const std::vector<FileNode>* children = &node.children;
     if (m_kind == FileOpKind::Move) {
-        const UniqueFd folder = OpenFolder(AT_FDCWD, source);
         std::vector<QByteArray> names;
-        if (!folder.valid() || !ListFolder(folder.get(), names))
-            return reportErrno(source);
+        if (!ListFolder(source.fd.get(), names))
+            return reportErrno(source.path);
         for (const QByteArray& name : names) {
             FileNode child;
-            if (ScanNode(folder.get(), name, child, false))
+            if (ScanNode(source.fd.get(), name, child, false))
                 shallow.push_back(std::move(child));
             else
-                reportErrno(source + '/' + name);
+                reportErrno(ChildPath(source.path, name));
         }
         children = &shallow;
     } else if (node.readError) {
         errno = node.readError;
-        reportErrno(source);
+        reportErrno(source.path);
     }
     Step worst = Step::Done;
     for (const FileNode& child : *children) {
-        const Step step = transfer(source + '/' + child.name, target, child);
+        const Step step = transfer(source, target, child);
         if (step == Step::Aborted)
             return step;
         if (step == Step::Skipped)
@@ -215,17 +232,23 @@ FileOperation::Step FileOperation::mergeInto(const QByteArray& source, const Fil
     }
     // The emptied source folder goes; one still holding skipped items stays.
     if (m_kind == FileOpKind::Move)
-        ::rmdir(source.constData());
+        ::unlinkat(from.fd.get(), node.name.constData(), AT_REMOVEDIR);
     return worst;
 }
 
 FileOperation::Step FileOperation::copyNode(int srcDirFd, int dstDirFd, const FileNode& node,
                                             const QByteArray& finalName, Placement placement,
-                                            const QByteArray& sourcePath)
+                                            QByteArray& sourcePath)
 {
     if (m_cancelled)
         return Step::Aborted;
-    m_progress.currentName = display(node.name);
+    m_progress.currentName = node.name;
+    if (S_ISREG(node.st.st_mode)) {
+        const Step step = copyFile(srcDirFd, dstDirFd, node, finalName, placement, sourcePath);
+        if (step == Step::Done)
+            fileDone(node.name);
+        return step;
+    }
     const QByteArray tempName = placement == Placement::Fresh ? finalName : nextTempName();
     Step step = Step::Done;
     if (node.isFolder()) {
@@ -233,11 +256,7 @@ FileOperation::Step FileOperation::copyNode(int srcDirFd, int dstDirFd, const Fi
         if (step == Step::Aborted)
             return step;
     } else {
-        if (S_ISREG(node.st.st_mode)) {
-            step = copyFile(srcDirFd, dstDirFd, node, tempName, sourcePath);
-            if (step != Step::Done)
-                return step;
-        } else if (S_ISLNK(node.st.st_mode)) {
+        if (S_ISLNK(node.st.st_mode)) {
             if (::symlinkat(node.linkTarget.constData(), dstDirFd, tempName.constData()) != 0)
                 return reportErrno(sourcePath, Step::Aborted);
             const struct timespec times[2] = {node.st.st_atim, node.st.st_mtim};
@@ -255,8 +274,7 @@ FileOperation::Step FileOperation::copyNode(int srcDirFd, int dstDirFd, const Fi
 }
 
 FileOperation::Step FileOperation::copyFolder(int srcDirFd, int dstDirFd, const FileNode& node,
-                                              const QByteArray& tempName,
-                                              const QByteArray& sourcePath)
+                                              const QByteArray& tempName, QByteArray& sourcePath)
 {
     // Filled while private and writable; its own mode and times are set once it is complete.
     if (::mkdirat(dstDirFd, tempName.constData(), 0700) != 0)
@@ -271,9 +289,12 @@ FileOperation::Step FileOperation::copyFolder(int srcDirFd, int dstDirFd, const 
             errno = node.readError;
             worst = reportErrno(sourcePath);
         }
+        const qsizetype length = sourcePath.size();
         for (const FileNode& child : node.children) {
-            const Step step = copyNode(from.get(), to.get(), child, child.name, Placement::Fresh,
-                                       sourcePath + '/' + child.name);
+            sourcePath.append('/').append(child.name);
+            const Step step =
+                copyNode(from.get(), to.get(), child, child.name, Placement::Fresh, sourcePath);
+            sourcePath.truncate(length);
             if (step == Step::Aborted) {
                 worst = step;
                 break;
@@ -293,30 +314,66 @@ FileOperation::Step FileOperation::copyFolder(int srcDirFd, int dstDirFd, const 
 }
 
 FileOperation::Step FileOperation::copyFile(int srcDirFd, int dstDirFd, const FileNode& node,
-                                            const QByteArray& tempName,
+                                            const QByteArray& finalName, Placement placement,
                                             const QByteArray& sourcePath)
 {
     const UniqueFd in(::openat(srcDirFd, node.name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!in.valid())
         return reportErrno(sourcePath);
+    if (placement == Placement::NoReplace) {
+        UniqueFd out = openUnnamed(dstDirFd);
+        if (out.valid()) {
+            Step step = fillFile(in.get(), out.get(), node, sourcePath);
+            // Fails with EEXIST when the name was taken meanwhile: never overwrites.
+            if (step == Step::Done && LinkUnnamedFile(out.get(), dstDirFd, finalName) != 0)
+                step = reportErrno(sourcePath);
+            // Network file systems report late write errors only at close; by then the file
+            // has its name, so take it away again.
+            if (step == Step::Done && ::close(out.release()) != 0) {
+                step = reportErrno(sourcePath, Step::Aborted);
+                ::unlinkat(dstDirFd, finalName.constData(), 0);
+            }
+            return step;
+        }
+    }
+    const QByteArray tempName = placement == Placement::Fresh ? finalName : nextTempName();
     UniqueFd out(::openat(dstDirFd, tempName.constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out.valid())
         return reportErrno(sourcePath, Step::Aborted);
-    Step step = copyData(in.get(), out.get(), sourcePath);
-    if (step == Step::Done) {
-        ::fchmod(out.get(), node.st.st_mode & 07777);
-        const struct timespec times[2] = {node.st.st_atim, node.st.st_mtim};
-        ::futimens(out.get(), times);
-        // Network file systems report late write errors only here.
-        if (::close(out.release()) != 0)
-            step = reportErrno(sourcePath, Step::Aborted);
-    }
+    Step step = fillFile(in.get(), out.get(), node, sourcePath);
+    if (step == Step::Done && ::close(out.release()) != 0)
+        step = reportErrno(sourcePath, Step::Aborted);
     if (step != Step::Done) {
         out.reset();
         ::unlinkat(dstDirFd, tempName.constData(), 0);
+        return step;
     }
+    return place(dstDirFd, tempName, finalName, placement, sourcePath);
+}
+
+FileOperation::Step FileOperation::fillFile(int in, int out, const FileNode& node,
+                                            const QByteArray& sourcePath)
+{
+    const Step step = copyData(in, out, sourcePath);
+    if (step != Step::Done)
+        return step;
+    ::fchmod(out, node.st.st_mode & 07777);
+    const struct timespec times[2] = {node.st.st_atim, node.st.st_mtim};
+    ::futimens(out, times);
     return step;
+}
+
+UniqueFd FileOperation::openUnnamed(int dirFd)
+{
+    if (!m_unnamedFiles)
+        return {};
+    UniqueFd fd = OpenUnnamedFile(dirFd);
+    // These mean the file system (or the kernel) has no unnamed files; others are real
+    // errors, which the temporary-name route meets again and reports.
+    if (!fd.valid() && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+        m_unnamedFiles = false;
+    return fd;
 }
 
 FileOperation::Step FileOperation::copyData(int in, int out, const QByteArray& sourcePath)
@@ -489,7 +546,7 @@ FileOperation::Step FileOperation::reportErrno(const QByteArray& path, Step step
 void FileOperation::fileDone(const QByteArray& name)
 {
     ++m_progress.filesDone;
-    m_progress.currentName = display(name);
+    m_progress.currentName = name;
     m_handler.progressed(m_progress);
 }
 

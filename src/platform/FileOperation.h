@@ -13,10 +13,14 @@
 // moves). It works on native byte paths, so names that are not valid UTF-8 survive, and
 // never follows a symbolic link: links are copied, moved and deleted as links.
 //
-// Every file is written under a temporary name in its destination folder and renamed into
-// place once complete, so a failure or a cancel leaves no partial file and Replace keeps the
-// old file until the new one is whole. A moved item whose rename crosses volumes is copied
-// and its source deleted only after the copy succeeded.
+// No partial file ever shows under a final name: a file new to its folder is written as an
+// unnamed file (O_TMPFILE) and linked in once complete, so a failure, a cancel or even a
+// crash leaves nothing behind; everything else (Replace, folders, links, and file systems
+// without unnamed files) is written under a temporary name in its destination folder and
+// renamed into place, so Replace keeps the old file until the new one is whole. The
+// contents of a folder being copied go straight to their names inside it while it still
+// has its temporary name. A moved item whose rename crosses volumes is copied and its
+// source deleted only after the copy succeeded.
 //
 // run() works on the calling thread and talks to its owner only through FileOpHandler;
 // the dialogs are a thin layer over that interface.
@@ -31,7 +35,8 @@ struct FileOpProgress
     qint64 filesTotal = 0;
     qint64 bytesDone = 0;
     qint64 bytesTotal = 0;
-    QString currentName;
+    // The item's name as stored; decode it (QFile::decodeName) only to show it.
+    QByteArray currentName;
 };
 
 struct FileConflict
@@ -62,6 +67,8 @@ struct FileOpFaults
     int writeError = 0;
     // Moves behave as if every destination were on another volume.
     bool crossVolume = false;
+    // Destinations behave as if their file system had no unnamed files (O_TMPFILE).
+    bool noUnnamedFiles = false;
 };
 
 class FileOperation
@@ -86,15 +93,20 @@ private:
     enum class Step { Done, Skipped, Aborted };
     enum class Placement { Fresh, NoReplace, Replace };
 
-    Step transfer(const QByteArray& source, const QByteArray& targetDir, const FileNode& node);
-    Step mergeInto(const QByteArray& source, const FileNode& node, const QByteArray& target);
+    // node lies in `from`; it goes into `to`.
+    Step transfer(const FolderHandle& from, const FolderHandle& to, const FileNode& node);
+    Step mergeInto(const FolderHandle& from, const FileNode& node, const FolderHandle& to);
+    // sourcePath is the item's full path, for messages; folders extend it for their
+    // children and restore it, so that no path is built per file.
     Step copyNode(int srcDirFd, int dstDirFd, const FileNode& node, const QByteArray& finalName,
-                  Placement placement, const QByteArray& sourcePath);
+                  Placement placement, QByteArray& sourcePath);
     Step copyFolder(int srcDirFd, int dstDirFd, const FileNode& node, const QByteArray& tempName,
-                    const QByteArray& sourcePath);
-    Step copyFile(int srcDirFd, int dstDirFd, const FileNode& node, const QByteArray& tempName,
-                  const QByteArray& sourcePath);
+                    QByteArray& sourcePath);
+    Step copyFile(int srcDirFd, int dstDirFd, const FileNode& node, const QByteArray& finalName,
+                  Placement placement, const QByteArray& sourcePath);
+    Step fillFile(int in, int out, const FileNode& node, const QByteArray& sourcePath);
     Step copyData(int in, int out, const QByteArray& sourcePath);
+    UniqueFd openUnnamed(int dirFd);
     Step place(int dstDirFd, const QByteArray& tempName, const QByteArray& finalName,
                Placement placement, const QByteArray& sourcePath);
     Step linkItem(const QByteArray& source, const FileNode& node);
@@ -119,7 +131,8 @@ private:
     FileOpProgress m_progress;
     qint64 m_bytesWritten = 0;
     int m_tempCounter = 0;
-    bool m_rangeCopy = true; // copy_file_range works between these folders
+    bool m_rangeCopy = true;    // copy_file_range works between these folders
+    bool m_unnamedFiles = true; // the destination takes O_TMPFILE files
     bool m_ok = true;
     bool m_applyToAll = false;
     ConflictChoice m_allChoice = ConflictChoice::Skip;

@@ -86,7 +86,7 @@ TFileProgressDialog::TFileProgressDialog(const QString& title, QWidget* parent)
 void TFileProgressDialog::showProgress(const FileOpProgress& progress, qint64 elapsedMs)
 {
     const QLocale locale;
-    m_name->setText(progress.currentName);
+    m_name->setText(QFile::decodeName(progress.currentName));
     QString counts =
         QStringLiteral("%1 of %2 items").arg(progress.filesDone).arg(progress.filesTotal);
     if (progress.bytesTotal > 0)

@@ -33,6 +33,33 @@ UniqueFd OpenFolder(int dirFd, const QByteArray& name)
         ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
+namespace {
+// Reads the opened folder's identity; on failure leaves no descriptor (errno kept).
+bool identify(FolderHandle& folder)
+{
+    if (folder.fd.valid() && ::fstat(folder.fd.get(), &folder.st) == 0)
+        return true;
+    const int error = errno;
+    folder.fd.reset();
+    errno = error;
+    return false;
+}
+} // namespace
+
+bool FolderHandle::openPath(const QByteArray& folderPath)
+{
+    path = folderPath;
+    fd.reset(::open(folderPath.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return identify(*this);
+}
+
+bool FolderHandle::openChild(int dirFd, const QByteArray& name, const QByteArray& folderPath)
+{
+    path = folderPath;
+    fd = OpenFolder(dirFd, name);
+    return identify(*this);
+}
+
 bool ListFolder(int dirFd, std::vector<QByteArray>& names)
 {
     // fdopendir takes the descriptor over; keep ours.
@@ -122,6 +149,11 @@ QByteArray ParentPath(const QByteArray& path)
     return slash <= 0 ? QByteArray("/") : trimmed.left(slash);
 }
 
+QByteArray ChildPath(const QByteArray& folder, const QByteArray& name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
 int RenameNoReplace(int fromDirFd, const QByteArray& from, int toDirFd, const QByteArray& to)
 {
     if (::renameat2(fromDirFd, from.constData(), toDirFd, to.constData(), RENAME_NOREPLACE) == 0)
@@ -154,6 +186,25 @@ QByteArray NumberedName(const QByteArray& name, int number, bool isFolder, int m
     const QByteArray extension = dot <= 0 ? QByteArray() : name.mid(dot);
     const int room = maxBytes - suffix.size() - extension.size();
     return ShortenedName(stem, qMax(room, 1)) + suffix + extension;
+}
+
+UniqueFd OpenUnnamedFile(int dirFd)
+{
+    return UniqueFd(::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+}
+
+int LinkUnnamedFile(int fd, int dirFd, const QByteArray& name)
+{
+    // linkat with AT_EMPTY_PATH would need CAP_DAC_READ_SEARCH; the /proc route does not.
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, path, dirFd, name.constData(), AT_SYMLINK_FOLLOW);
+}
+
+bool UnnamedFilesLinkable()
+{
+    static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
+    return linkable;
 }
 
 UniqueFd OpenPath(const QByteArray& path)

@@ -31,6 +31,22 @@ private:
     int m_fd = -1;
 };
 
+// An open folder with its identity and its path (for messages), kept while the items in it
+// are worked on by name.
+struct FolderHandle
+{
+    UniqueFd fd;
+    struct stat st
+    {};
+    QByteArray path;
+
+    // By path, following links on the way (where the user's items are). The descriptor
+    // serves only as the folder of *at calls, so search permission is enough.
+    bool openPath(const QByteArray& folderPath);
+    // A folder `name` below dirFd, refusing links; its entries can be listed.
+    bool openChild(int dirFd, const QByteArray& name, const QByteArray& folderPath);
+};
+
 // One item as scanned: its status, the target of a link, and for a folder its children
 // (filled only by a deep scan). A folder that could not be read keeps its errno.
 struct FileNode
@@ -59,8 +75,10 @@ UniqueFd OpenFolder(int dirFd, const QByteArray& name);
 bool ListFolder(int dirFd, std::vector<QByteArray>& names);
 
 // The last component of a path and the folder part ("/" for items at the root).
+// ChildPath joins them again.
 QByteArray BaseName(const QByteArray& path);
 QByteArray ParentPath(const QByteArray& path);
+QByteArray ChildPath(const QByteArray& folder, const QByteArray& name);
 
 // Renames without replacing an existing target; falls back to a checked rename where the
 // file system has no such rename.
@@ -73,6 +91,16 @@ QByteArray NumberedName(const QByteArray& name, int number, bool isFolder, int m
 
 // The name cut to at most maxBytes, at a character boundary of UTF-8 text.
 QByteArray ShortenedName(const QByteArray& name, int maxBytes);
+
+// An unnamed regular file (O_TMPFILE) in the folder dirFd, open for writing; it vanishes
+// when closed unless LinkUnnamedFile gives it a name first.
+UniqueFd OpenUnnamedFile(int dirFd);
+
+// Gives an unnamed file the name `name` in dirFd; fails with EEXIST rather than replace.
+int LinkUnnamedFile(int fd, int dirFd, const QByteArray& name);
+
+// Whether unnamed files can be linked at all (it goes through /proc/self/fd).
+bool UnnamedFilesLinkable();
 
 // Opens a folder by path, following links on the way (the folder the user is in).
 UniqueFd OpenPath(const QByteArray& path);

@@ -130,6 +130,16 @@ bool run(FileOpKind kind, const QList<QByteArray>& sources, const QByteArray& de
     return operation.run();
 }
 
+// Whether the file system under `folder` makes unnamed files (O_TMPFILE).
+bool hasUnnamedFiles(const QString& folder)
+{
+    const int fd = ::open(native(folder).constData(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
 QByteArray big(int size)
 {
     QByteArray data(size, Qt::Uninitialized);
@@ -206,16 +216,25 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<qint64>("failAfter");
         QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("unnamed");
         const int copy = int(FileOpKind::Copy);
         const int move = int(FileOpKind::Move);
-        QTest::newRow("copy file, write error") << copy << "file" << qint64(70000) << EIO;
-        QTest::newRow("copy file, disk full") << copy << "file" << qint64(70000) << ENOSPC;
-        QTest::newRow("copy file, disk full at once") << copy << "file" << qint64(0) << ENOSPC;
-        QTest::newRow("copy folder, disk full") << copy << "folder" << qint64(150000) << ENOSPC;
+        QTest::newRow("copy file, write error") << copy << "file" << qint64(70000) << EIO << true;
+        QTest::newRow("copy file, disk full") << copy << "file" << qint64(70000) << ENOSPC << true;
+        QTest::newRow("copy file, disk full at once")
+            << copy << "file" << qint64(0) << ENOSPC << true;
+        QTest::newRow("copy folder, disk full")
+            << copy << "folder" << qint64(150000) << ENOSPC << true;
         QTest::newRow("move file across volumes, write error")
-            << move << "file" << qint64(70000) << EIO;
+            << move << "file" << qint64(70000) << EIO << true;
         QTest::newRow("move folder across volumes, disk full")
-            << move << "folder" << qint64(150000) << ENOSPC;
+            << move << "folder" << qint64(150000) << ENOSPC << true;
+        QTest::newRow("copy file under a temporary name, write error")
+            << copy << "file" << qint64(70000) << EIO << false;
+        QTest::newRow("copy file under a temporary name, disk full at once")
+            << copy << "file" << qint64(0) << ENOSPC << false;
+        QTest::newRow("move file across volumes under a temporary name, disk full")
+            << move << "file" << qint64(70000) << ENOSPC << false;
     }
     void faultsLeaveEverythingAsItWas()
     {
@@ -223,6 +242,7 @@ private slots:
         QFETCH(QString, item);
         QFETCH(qint64, failAfter);
         QFETCH(int, error);
+        QFETCH(bool, unnamed);
         TestDir dir;
         dir.createFile("src/file", big(200000));
         dir.createFile("src/folder/one", big(100000));
@@ -235,6 +255,7 @@ private slots:
         faults.failWriteAfter = failAfter;
         faults.writeError = error;
         faults.crossVolume = true;
+        faults.noUnnamedFiles = !unnamed;
         QVERIFY(!run(FileOpKind(kind), {native(dir.path("src/" + item))}, native(dir.path("dst")),
                      recorder, faults));
         QCOMPARE(snapshot(dir.path("src")), source);
@@ -289,6 +310,64 @@ private slots:
         QVERIFY(recorder.failures.isEmpty());
         QCOMPARE(snapshot(dir.path("dst")), destination);
         QCOMPARE(readBytes(native(dir.path("src/folder/b"))), big(3 << 20));
+    }
+
+    void newFilesShowOnlyWhenComplete_data()
+    {
+        QTest::addColumn<bool>("unnamed");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("unnamed file") << true << false;
+        QTest::newRow("unnamed file, cancelled") << true << true;
+        QTest::newRow("temporary name") << false << false;
+        QTest::newRow("temporary name, cancelled") << false << true;
+    }
+    void newFilesShowOnlyWhenComplete()
+    {
+        QFETCH(bool, unnamed);
+        QFETCH(bool, cancel);
+        TestDir dir;
+        const QDateTime old(QDate(2003, 4, 5), QTime(6, 7, 8));
+        dir.createFile("src/file.bin", big(3 << 20), old);
+        QFile::setPermissions(dir.path("src/file.bin"), QFile::ReadOwner | QFile::ReadGroup);
+        dir.createDir("dst");
+        if (unnamed && !hasUnnamedFiles(dir.path("dst")))
+            QSKIP("The test folder's file system makes no unnamed files.");
+        Recorder recorder;
+        FileOperation operation(FileOpKind::Copy, {native(dir.path("src/file.bin"))},
+                                native(dir.path("dst")), recorder);
+        FileOpFaults faults;
+        faults.noUnnamedFiles = !unnamed;
+        operation.setFaults(faults);
+        // What the folder holds once the data is written but before the file is done.
+        QList<QByteArray> midway;
+        bool looked = false;
+        recorder.onProgress = [&](const FileOpProgress& progress) {
+            if (looked || progress.bytesDone == 0 || progress.filesDone > 0)
+                return;
+            looked = true;
+            midway = rawNames(dir.path("dst"));
+            if (cancel)
+                operation.cancel();
+        };
+        QCOMPARE(operation.run(), !cancel);
+        QVERIFY(looked);
+        QVERIFY2(recorder.failures.isEmpty(), qPrintable(recorder.failures.join('\n')));
+        if (unnamed) {
+            QCOMPARE(midway, QList<QByteArray>());
+        } else {
+            QCOMPARE(midway.size(), 1);
+            QVERIFY2(midway.first().startsWith(".tarnwick-"), midway.first().constData());
+        }
+        if (cancel) {
+            QCOMPARE(rawNames(dir.path("dst")), QList<QByteArray>());
+            return;
+        }
+        QCOMPARE(rawNames(dir.path("dst")), QList<QByteArray>{"file.bin"});
+        QCOMPARE(readBytes(native(dir.path("dst/file.bin"))), big(3 << 20));
+        QCOMPARE(modeOf(dir.path("dst/file.bin")), 0440);
+        QCOMPARE(QFileInfo(dir.path("dst/file.bin")).lastModified(), old);
+        QCOMPARE(recorder.last.filesDone, 1);
+        QCOMPARE(recorder.last.currentName, QByteArray("file.bin"));
     }
 
     void conflicts_data()
@@ -361,8 +440,15 @@ private slots:
         QVERIFY(exists(native(dir.path("src/item"))));
     }
 
+    void replacingAFolderMergesIt_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("move") << int(FileOpKind::Move);
+        QTest::newRow("copy") << int(FileOpKind::Copy);
+    }
     void replacingAFolderMergesIt()
     {
+        QFETCH(int, kind);
         TestDir dir;
         dir.createFile("src/f/new", "n");
         dir.createFile("src/f/both", "from src");
@@ -371,12 +457,16 @@ private slots:
         Recorder recorder;
         recorder.answer = ConflictChoice::Replace;
         recorder.answerForAll = true;
+        const QStringList source = snapshot(dir.path("src"));
         QVERIFY(
-            run(FileOpKind::Move, {native(dir.path("src/f"))}, native(dir.path("dst")), recorder));
+            run(FileOpKind(kind), {native(dir.path("src/f"))}, native(dir.path("dst")), recorder));
         QCOMPARE(QDir(dir.path("dst/f")).entryList(QDir::Files, QDir::Name),
                  (QStringList{"both", "new", "old"}));
         QCOMPARE(readBytes(native(dir.path("dst/f/both"))), QByteArray("from src"));
-        QVERIFY(!exists(native(dir.path("src/f"))));
+        if (FileOpKind(kind) == FileOpKind::Move)
+            QVERIFY(!exists(native(dir.path("src/f"))));
+        else
+            QCOMPARE(snapshot(dir.path("src")), source);
     }
 
     void folderIntoItselfIsRefused_data()
@@ -415,16 +505,22 @@ private slots:
     void hostileNames_data()
     {
         QTest::addColumn<QByteArray>("name");
-        QTest::newRow("newline") << QByteArray("line\nbreak");
-        QTest::newRow("leading dash") << QByteArray("-rf");
-        QTest::newRow("invalid utf-8") << QByteArray("bad\xff\xfe name");
-        QTest::newRow("255 bytes") << QByteArray(255, 'n');
-        QTest::newRow("255 bytes of two-byte characters")
-            << QByteArray("x") + QString(127, QChar(0xe9)).toUtf8();
+        QTest::addColumn<bool>("unnamed");
+        const std::pair<const char*, QByteArray> names[] = {
+            {"newline", "line\nbreak"},
+            {"leading dash", "-rf"},
+            {"invalid utf-8", "bad\xff\xfe name"},
+            {"255 bytes", QByteArray(255, 'n')},
+            {"255 bytes of two-byte characters", "x" + QString(127, QChar(0xe9)).toUtf8()}};
+        for (const auto& [row, name] : names) {
+            QTest::newRow(row) << name << true;
+            QTest::addRow("%s, temporary name", row) << name << false;
+        }
     }
     void hostileNames()
     {
         QFETCH(QByteArray, name);
+        QFETCH(bool, unnamed);
         TestDir dir;
         dir.createDir("src");
         dir.createDir("dst");
@@ -432,14 +528,16 @@ private slots:
         const QByteArray src = native(dir.path("src/")) + name;
         writeBytes(src, "payload");
         Recorder recorder;
-        QVERIFY(run(FileOpKind::Copy, {src}, native(dir.path("dst")), recorder));
+        FileOpFaults faults;
+        faults.noUnnamedFiles = !unnamed;
+        QVERIFY(run(FileOpKind::Copy, {src}, native(dir.path("dst")), recorder, faults));
         QCOMPARE(readBytes(native(dir.path("dst/")) + name), QByteArray("payload"));
         // A second copy keeps both, still within the name limit.
         recorder.answer = ConflictChoice::KeepBoth;
-        QVERIFY(run(FileOpKind::Copy, {src}, native(dir.path("dst")), recorder));
+        QVERIFY(run(FileOpKind::Copy, {src}, native(dir.path("dst")), recorder, faults));
         QCOMPARE(rawNames(dir.path("dst")).size(), 2);
         QVERIFY(run(FileOpKind::Move, {native(dir.path("dst/")) + name}, native(dir.path("moved")),
-                    recorder));
+                    recorder, faults));
         QCOMPARE(readBytes(native(dir.path("moved/")) + name), QByteArray("payload"));
         QVERIFY(run(FileOpKind::Trash, {native(dir.path("moved/")) + name}, {}, recorder));
         QVERIFY(!exists(native(dir.path("moved/")) + name));
@@ -566,6 +664,46 @@ private slots:
         QCOMPARE(QFileInfo(dir.path("Link to target.txt")).symLinkTarget(), dir.path("target.txt"));
         QCOMPARE(QFileInfo(dir.path("Link to target (2).txt")).symLinkTarget(),
                  dir.path("target.txt"));
+    }
+
+    void itemsFromSeveralFolders_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("copy") << int(FileOpKind::Copy);
+        QTest::newRow("move") << int(FileOpKind::Move);
+    }
+    void itemsFromSeveralFolders()
+    {
+        QFETCH(int, kind);
+        TestDir dir;
+        dir.createFile("a/one", "1");
+        dir.createFile("b/two", "2");
+        dir.createFile("a/three/four", "4");
+        dir.createDir("dst");
+        Recorder recorder;
+        QVERIFY(
+            run(FileOpKind(kind),
+                {native(dir.path("a/one")), native(dir.path("b/two")), native(dir.path("a/three"))},
+                native(dir.path("dst")), recorder));
+        QCOMPARE(readBytes(native(dir.path("dst/one"))), QByteArray("1"));
+        QCOMPARE(readBytes(native(dir.path("dst/two"))), QByteArray("2"));
+        QCOMPARE(readBytes(native(dir.path("dst/three/four"))), QByteArray("4"));
+        QCOMPARE(exists(native(dir.path("a/one"))), FileOpKind(kind) == FileOpKind::Copy);
+        QCOMPARE(exists(native(dir.path("b/two"))), FileOpKind(kind) == FileOpKind::Copy);
+        QCOMPARE(recorder.last.filesDone, 3);
+    }
+
+    void missingDestinationIsReportedOnce()
+    {
+        TestDir dir;
+        dir.createFile("src/a", "a");
+        dir.createFile("src/b", "b");
+        const QStringList before = snapshot(dir.path());
+        Recorder recorder;
+        QVERIFY(!run(FileOpKind::Copy, {native(dir.path("src/a")), native(dir.path("src/b"))},
+                     native(dir.path("gone")), recorder));
+        QCOMPARE(recorder.failures, QStringList{dir.path("gone") + ": " + ErrnoText(ENOENT)});
+        QCOMPARE(snapshot(dir.path()), before);
     }
 
     void missingSourceIsReportedByName()
