@@ -17,6 +17,7 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -62,6 +63,15 @@ double timeLs(const QString& folder)
 double elapsedMs(qint64 start)
 {
     return double(bench::monotonicNanoseconds() - start) / 1e6;
+}
+
+// The CPU time of the calling thread: unlike the elapsed time, it does not grow while other
+// processes on a busy machine have the processor.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // Medians of the refresh that follows the notification of one added file: the list's own
@@ -136,14 +146,20 @@ int main(int argc, char** argv)
     list->show();
     QCoreApplication::processEvents();
     qint64 fillStart = 0;
+    double fillCpuStart = 0;
     double lastFill = 0;
+    double lastFillCpu = 0;
     list->OnFillStart = [&](TPTCustomShellList*) {
         fillStart = bench::monotonicNanoseconds();
+        fillCpuStart = threadCpuMs();
     };
     list->OnFillComplete = [&](TPTCustomShellList*) {
         lastFill = elapsedMs(fillStart);
+        lastFillCpu = threadCpuMs() - fillCpuStart;
     };
     list->Folder().SetPath(folder);
+    const double firstFill = lastFill;
+    const double firstFillCpu = lastFillCpu;
     QCoreApplication::processEvents();
     const std::size_t held = mallinfo2().uordblks - before;
     std::printf("list_fill: %d items in %s\n", list->Count(), qPrintable(folder));
@@ -152,17 +168,21 @@ int main(int argc, char** argv)
 
     // The fill, and the first paint of the view after it.
     timeLs(folder);
-    std::vector<double> fills, lsTimes, paints;
+    std::vector<double> fills, fillCpus, lsTimes, paints;
     for (int run = 0; run < Runs; ++run) {
         lsTimes.push_back(timeLs(folder));
         list->FillList();
         fills.push_back(lastFill);
+        fillCpus.push_back(lastFillCpu);
         const qint64 paint = bench::monotonicNanoseconds();
         list->DetailsView()->viewport()->repaint();
         paints.push_back(elapsedMs(paint));
     }
     bench::printRatio("fill (FillList to OnFillComplete) vs ls -lU", bench::median(fills),
                       bench::median(lsTimes), "ls -lU", 2.0);
+    std::printf("fill CPU time on the UI thread: %.1f ms; the first fill of the new list: %.1f ms "
+                "(CPU %.1f ms)\n",
+                bench::median(fillCpus), firstFill, firstFillCpu);
     std::printf("first paint after the fill: %.1f ms\n", bench::median(paints));
 
     // Sorting by every column, against sorting the names alone with the collator.
@@ -259,31 +279,42 @@ int main(int argc, char** argv)
     // lays out and paints. The window does not answer meanwhile, so this is how long it
     // stays frozen; its list's own fill (a first fill of a new list, where the fills above
     // fill one list again) is timed apart.
-    std::vector<double> opens, ownFills;
+    std::vector<double> opens, ownFills, openCpus, ownFillCpus;
     for (int run = 0; run < 3; ++run) {
         TfrmChild child({});
         child.show();
         QCoreApplication::processEvents();
         qint64 ownStart = 0;
+        double ownCpuStart = 0;
         const auto startNotice = child.List1->OnFillStart;
         child.List1->OnFillStart = [&](TPTCustomShellList* sender) {
             ownStart = bench::monotonicNanoseconds();
+            ownCpuStart = threadCpuMs();
             if (startNotice)
                 startNotice(sender);
         };
         const auto completeNotice = child.List1->OnFillComplete;
         child.List1->OnFillComplete = [&](TPTCustomShellList* sender) {
             ownFills.push_back(elapsedMs(ownStart));
+            ownFillCpus.push_back(threadCpuMs() - ownCpuStart);
             if (completeNotice)
                 completeNotice(sender);
         };
         const qint64 start = bench::monotonicNanoseconds();
+        const double cpuStart = threadCpuMs();
         child.OpenFolder(folder);
         QCoreApplication::processEvents();
         opens.push_back(elapsedMs(start));
+        openCpus.push_back(threadCpuMs() - cpuStart);
     }
     const double open = bench::median(opens);
     const double ownFill = bench::median(ownFills);
+    // On a busy machine the elapsed times above also hold the time other processes had the
+    // processor; the CPU times of the UI thread compare the work itself.
+    std::printf("explorer window opening the folder, CPU time on the UI thread: %.1f ms, %.2f "
+                "times the list fill's (its list's own fill %.1f ms)\n",
+                bench::median(openCpus), bench::median(openCpus) / bench::median(fillCpus),
+                bench::median(ownFillCpus));
     std::printf("explorer window opening the folder (frozen for): %.1f ms, %.2f times the list "
                 "fill (goal: at most 1.00; its list's own fill %.1f ms, everything else %.1f "
                 "ms)%s\n",

@@ -54,14 +54,23 @@ PItemIDList makeId(ItemKind kind, QByteArrayView first, QByteArrayView second,
     return list;
 }
 
+// The process never changes its identity, so it is asked once: a fill asks for every item,
+// and each ask is a system call.
+uid_t effectiveUser()
+{
+    static const uid_t user = geteuid();
+    return user;
+}
+
 bool inGroups(unsigned gid)
 {
+    static const gid_t group = getegid();
     static const std::vector<gid_t> groups = [] {
         std::vector<gid_t> list(std::size_t(std::max(0, getgroups(0, nullptr))));
         list.resize(std::size_t(std::max(0, getgroups(int(list.size()), list.data()))));
         return list;
     }();
-    return gid == getegid() || std::find(groups.begin(), groups.end(), gid) != groups.end();
+    return gid == group || std::find(groups.begin(), groups.end(), gid) != groups.end();
 }
 } // namespace
 
@@ -131,7 +140,7 @@ PItemIDList MakeTrashItemId(QByteArrayView trashDir, QByteArrayView name)
 
 bool WritableByMode(unsigned mode, unsigned uid, unsigned gid)
 {
-    if (uid == geteuid())
+    if (uid == effectiveUser())
         return mode & S_IWUSR;
     if (inGroups(gid))
         return mode & S_IWGRP;
