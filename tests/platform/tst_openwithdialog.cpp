@@ -1,3 +1,4 @@
+#include "LaunchRecorder.h"
 #include "TestDir.h"
 #include "TestMain.h"
 #include "platform/MsgBox.h"
@@ -13,20 +14,6 @@
 #include <QPushButton>
 
 namespace {
-// Records what would be started, answering `answer`.
-struct Recorder
-{
-    explicit Recorder(bool answer = true)
-    {
-        SetLaunchHook([this, answer](const LaunchRequest& request) {
-            requests.append(request);
-            return answer;
-        });
-    }
-    ~Recorder() { SetLaunchHook({}); }
-    QList<LaunchRequest> requests;
-};
-
 void writeFile(const QString& path, const QByteArray& data)
 {
     QDir().mkpath(path.section('/', 0, -2));
@@ -137,7 +124,7 @@ private slots:
         const QStringList files{dir.createFile("a.txt", "a"), dir.createFile("b.txt", "b")};
         OpenWithDialog dialog(files);
         choose(dialog, "Tarnwick Test Viewer");
-        Recorder recorder;
+        LaunchRecorder recorder;
         clickOk(dialog);
         QCOMPARE(recorder.requests,
                  (QList<LaunchRequest>{
@@ -171,7 +158,7 @@ private slots:
         QTest::keyClicks(dialog.findChild<QLineEdit*>("txtCommand"), command);
         arguments.replaceInStrings(QRegularExpression("^F1$"), files[0]);
         arguments.replaceInStrings(QRegularExpression("^F2$"), files[1]);
-        Recorder recorder;
+        LaunchRecorder recorder;
         clickOk(dialog);
         QCOMPARE(recorder.requests,
                  (QList<LaunchRequest>{{LaunchRequest::Program, program, arguments, {}}}));
@@ -187,7 +174,7 @@ private slots:
             messages << box.text();
             return int(MsgBoxResult::Ok);
         });
-        Recorder recorder(false);
+        LaunchRecorder recorder(false);
         clickOk(dialog);
         QCOMPARE(recorder.requests.size(), 1);
         QCOMPARE(messages, QStringList{"The program could not be started."});
@@ -198,7 +185,7 @@ private slots:
     {
         TestDir dir;
         OpenWithDialog dialog({dir.createFile("a.txt", "a")});
-        Recorder recorder;
+        LaunchRecorder recorder;
         QVERIFY(!dialog.openFiles());
         QVERIFY(recorder.requests.isEmpty());
     }

@@ -1,3 +1,4 @@
+#include "LaunchRecorder.h"
 #include "TestDir.h"
 #include "TestMain.h"
 #include "platform/MsgBox.h"
@@ -7,20 +8,6 @@
 #include <QMessageBox>
 
 namespace {
-// Records what would be started, answering `started`.
-struct Recorder
-{
-    explicit Recorder(bool answer = true)
-    {
-        SetLaunchHook([this, answer](const LaunchRequest& request) {
-            requests.append(request);
-            return answer;
-        });
-    }
-    ~Recorder() { SetLaunchHook({}); }
-    QList<LaunchRequest> requests;
-};
-
 QString executable(TestDir& dir, const QString& name, const QByteArray& data)
 {
     const QString path = dir.createFile(name, data);
@@ -69,7 +56,7 @@ private slots:
             ++asked;
             return answer;
         });
-        Recorder recorder;
+        LaunchRecorder recorder;
         QCOMPARE(OpenFileByKind(path), launched >= 0);
         QCOMPARE(asked, kind == "script" ? 1 : 0);
         QCOMPARE(recorder.requests.size(), launched >= 0 ? 1 : 0);
@@ -90,7 +77,7 @@ private slots:
             message = box.text();
             return MsgBoxResult::Ok;
         });
-        Recorder recorder(false);
+        LaunchRecorder recorder(false);
         QVERIFY(!OpenFileByKind(path));
         QVERIFY(message.contains("odd.zzz"));
     }
@@ -111,7 +98,7 @@ private slots:
         QFETCH(QString, command);
         QFETCH(QString, program);
         QFETCH(QStringList, arguments);
-        Recorder recorder;
+        LaunchRecorder recorder;
         QVERIFY(RunCommandWithFiles(command, {"/d/-a", "/d/b c"}));
         QCOMPARE(recorder.requests.size(), 1);
         QCOMPARE(recorder.requests.first().kind, LaunchRequest::Program);
