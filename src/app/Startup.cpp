@@ -10,7 +10,7 @@
 #include "platform/Registry.h"
 #include "platform/TerminationSignals.h"
 
-int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& whenShown)
+int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& beforeShow)
 {
     FontWarmUp fonts;
     TarnwickApplication app(argc, argv);
@@ -42,10 +42,8 @@ int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& wh
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &frmMain,
                      &QWidget::close);
-    if (whenShown)
-        QObject::connect(
-            &frmMain, &TfrmMain::formShown, &frmMain, [&frmMain, whenShown] { whenShown(frmMain); },
-            Qt::QueuedConnection);
+    if (beforeShow)
+        beforeShow(frmMain);
     frmMain.show();
     const int exitCode = app.exec();
     fonts.finish();
