@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "app/BundledImages.h"
 #include "app/MainForm.h"
 #include "app/Splash.h"
 #include "app/StartupWarmUp.h"
@@ -13,6 +14,8 @@
 int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& beforeShow)
 {
     FontWarmUp fonts;
+    // The splash and toolbar pictures decode meanwhile; the windows below take them.
+    auto pictures = std::make_unique<BundledImagePreload>();
     TarnwickApplication app(argc, argv);
     fonts.applicationReady();
     StartupWarmUp warmUp;
@@ -34,6 +37,7 @@ int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& be
     // The window and the dialogs lay out no text until shown: they are built while the fonts
     // still load.
     TfrmMain frmMain;
+    pictures.reset();
     frmMain.setSplash(splash);
     frmMain.createDialogs();
     fonts.waitForFontConfig();
