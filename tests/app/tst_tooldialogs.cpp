@@ -75,6 +75,9 @@ class TestToolDialogs : public QObject
     {
         main.Tree1->SetCurrentPath(folder);
         QCOMPARE(main.Tree1->SelectedPath(), folder);
+        // Into the list, as the user's click on the files would go; the list's commands follow.
+        main.List1->setFocus();
+        QTRY_VERIFY(main.List1->hasFocus());
         for (int row = 0; row < main.List1->Count(); ++row)
             main.List1->SetSelected(row, names.contains(main.List1->ItemData(row)->FileName()));
     }
