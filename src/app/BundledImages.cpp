@@ -3,6 +3,7 @@
 #include <QDirIterator>
 #include <QImageReader>
 #include <QPixmap>
+#include <QThread>
 
 #include <atomic>
 
@@ -49,6 +50,8 @@ QIcon bundledIcon(const QString& resourcePath)
 
 BundledImagePreload::BundledImagePreload()
 {
+    // Qt takes the first thread that uses it for its main thread: this one, not the decoder.
+    QThread::currentThread();
     registerResources();
     activePreload.store(this);
     m_decoder = std::thread([this] { decodeAll(); });

@@ -19,7 +19,8 @@ QIcon bundledIcon(const QString& resourcePath);
 // Decodes every bundled picture on a thread of its own, the splash picture first, while the
 // main thread starts the application and builds the windows. While it lives, bundledImage()
 // hands out each decoded picture once, waiting for it if it is still being decoded. Pictures
-// need no application object, so it may start before one exists. At most one at a time.
+// need no application object, so it may start before one exists. Create it on the main
+// thread; at most one at a time.
 class BundledImagePreload
 {
 public:
