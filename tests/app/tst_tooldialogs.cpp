@@ -557,13 +557,17 @@ private slots:
         main->ChangeDateTime1Click();
         QCOMPARE(seen, QStringList({"Folder: " + dir.path(), "a.txt", "c.txt"}));
 
-        QTimer::singleShot(0, main.get(), [&] {
-            QSignalSpy finished(main->frmFolderSize, &TfrmFolderSize::scanFinished);
-            if (finished.isEmpty())
-                finished.wait(5000);
-            seen = gridColumn(main->frmFolderSize->Grid1, 0);
-            main->frmFolderSize->reject();
-        });
+        // Read once the scan is over, from the dialog's own loop: a loop nested in a posted
+        // call would not see the dialog's posted scan until something else flushed them.
+        connect(
+            main->frmFolderSize, &TfrmFolderSize::scanFinished, main.get(),
+            [&] {
+                seen = gridColumn(main->frmFolderSize->Grid1, 0);
+                main->frmFolderSize->reject();
+            },
+            Qt::SingleShotConnection);
+        // Should the scan never end, this closes the dialog and the test fails instead of hanging.
+        QTimer::singleShot(10000, main->frmFolderSize, &QDialog::reject);
         main->findChild<QAction*>("FolderSizes1")->trigger();
         QCOMPARE(seen, QStringList({dir.path(), dir.path("folder")}));
     }
