@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
+#include <QWindow>
 
 TfrmMain::TfrmMain()
 {
@@ -125,10 +126,37 @@ void TfrmMain::setVisible(bool visible)
 void TfrmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!m_shownOnce) {
-        m_shownOnce = true;
-        FormShow();
+    if (m_startUp != StartUp::NotShown)
+        return;
+    // The frame goes on the screen first and the explorer windows follow it, instead of the
+    // user waiting for all of them before seeing anything.
+    if (isMinimized() || !windowHandle()) {
+        runStartUpSteps();
+        return;
     }
+    m_startUp = StartUp::AwaitingFrame;
+    windowHandle()->installEventFilter(this);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window paints and flushes while it handles its expose event; the queued steps run
+    // after that.
+    if (event->type() == QEvent::Expose && watched == windowHandle() &&
+        windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, &TfrmMain::runStartUpSteps, Qt::QueuedConnection);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::runStartUpSteps()
+{
+    if (m_startUp == StartUp::Done)
+        return;
+    m_startUp = StartUp::Done;
+    emit frameShown();
+    FormShow();
 }
 
 void TfrmMain::FormShow()

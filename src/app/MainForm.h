@@ -207,11 +207,14 @@ public:
     TfrmUserTools* frmUserTools = nullptr;
 
 signals:
+    // Emitted once the frame of the first showing is on the screen, before its start-up steps.
+    void frameShown();
     // Emitted once the first showing's start-up steps have all run.
     void formShown();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -259,6 +262,9 @@ private:
     void createSettings();
     void FormCreate();
     void FormShow();
+    // Runs the first showing's start-up steps once: after the frame reached the screen, or at
+    // once for a window shown minimized, which gets no frame to wait for.
+    void runStartUpSteps();
     void PFormSettings1PreSave();
     void RestoreWindowSet();
     // A new explorer window in a new sub-window, not yet shown.
@@ -275,7 +281,8 @@ private:
     TPFormSettings* PFormSettings1 = nullptr;
     QPointer<TfrmSplash> m_splash;
     QChar m_lastArrangement = QLatin1Char(' ');
-    bool m_shownOnce = false;
+    enum class StartUp { NotShown, AwaitingFrame, Done };
+    StartUp m_startUp = StartUp::NotShown;
     QList<QAction*> m_windowListActions;
     // Commands whose handling comes later: the group keeps them disabled whatever the
     // explorer windows ask.

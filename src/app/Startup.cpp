@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "app/BundledImages.h"
 #include "app/MainForm.h"
 #include "app/Splash.h"
 #include "app/StartupWarmUp.h"
@@ -10,9 +11,11 @@
 #include "platform/Registry.h"
 #include "platform/TerminationSignals.h"
 
-int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& whenShown)
+int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& beforeShow)
 {
     FontWarmUp fonts;
+    // The splash and toolbar pictures decode meanwhile; the windows below take them.
+    auto pictures = std::make_unique<BundledImagePreload>();
     TarnwickApplication app(argc, argv);
     fonts.applicationReady();
     StartupWarmUp warmUp;
@@ -34,6 +37,7 @@ int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& wh
     // The window and the dialogs lay out no text until shown: they are built while the fonts
     // still load.
     TfrmMain frmMain;
+    pictures.reset();
     frmMain.setSplash(splash);
     frmMain.createDialogs();
     fonts.waitForFontConfig();
@@ -42,10 +46,8 @@ int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& wh
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &frmMain,
                      &QWidget::close);
-    if (whenShown)
-        QObject::connect(
-            &frmMain, &TfrmMain::formShown, &frmMain, [&frmMain, whenShown] { whenShown(frmMain); },
-            Qt::QueuedConnection);
+    if (beforeShow)
+        beforeShow(frmMain);
     frmMain.show();
     const int exitCode = app.exec();
     fonts.finish();

@@ -5,5 +5,6 @@
 class TfrmMain;
 
 // The program's start: splash, main window, dialogs in their fixed order, then the event loop
-// until the main window closes. whenShown runs once the main window's start-up steps are done.
-int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& whenShown = {});
+// until the main window closes. beforeShow runs on the finished main window just before it is
+// shown.
+int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& beforeShow = {});

@@ -73,6 +73,9 @@ int TfrmMain::restoreExplorerWindow(int number)
 
 void TfrmMain::PFormSettings1PreSave()
 {
+    // Until the stored window set has been restored, the stored one is still the right one.
+    if (m_startUp != StartUp::Done)
+        return;
     PFormSettings1->SettingByName(QStringLiteral("NumChildren")).setAsInteger(ExplorerCount());
     PFormSettings1->SettingByName(QStringLiteral("PreviewOpen")).setAsBoolean(false);
     const QList<TfrmChild*> children = explorerWindows();

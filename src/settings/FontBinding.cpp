@@ -146,6 +146,11 @@ bool WriteFontPart(QObject* owner, QFont& font, const QString& part, TPSetting& 
     if (part == "pitch") {
         const QString pitch = setting.AsString();
         if (pitch.compare("fpDefault", Qt::CaseInsensitive) == 0) {
+            // A font that already leaves the pitch open stays as it is: setting the pitch
+            // would make it a different font from the application's, loaded once more.
+            if (!(font.resolveMask() & QFont::FixedPitchResolved)) {
+                return false;
+            }
             font.setFixedPitch(false);
             font.setResolveMask(font.resolveMask() & ~QFont::FixedPitchResolved);
         } else if (pitch.compare("fpFixed", Qt::CaseInsensitive) == 0 ||

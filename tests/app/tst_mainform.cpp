@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -72,6 +73,49 @@ private slots:
         QCOMPARE(main->lastArrangement(), QChar(' '));
         QVERIFY(main->actNewWindow->isEnabled());
         QVERIFY(!main->actPreview->isChecked());
+    }
+
+    void frameShowsBeforeItsExplorerWindows()
+    {
+        TfrmMain main;
+        main.createDialogs();
+        QPointer<TfrmSplash> splash = new TfrmSplash;
+        main.setSplash(splash);
+        int countAtFrame = -1;
+        bool splashAtFrame = false;
+        connect(&main, &TfrmMain::frameShown, &main, [&] {
+            countAtFrame = main.ExplorerCount();
+            splashAtFrame = !splash.isNull();
+        });
+        QSignalSpy frame(&main, &TfrmMain::frameShown);
+        QSignalSpy shown(&main, &TfrmMain::formShown);
+        main.show();
+        QCOMPARE(main.ExplorerCount(), 0);
+        QVERIFY(shown.wait(2000));
+        QCOMPARE(frame.count(), 1);
+        QCOMPARE(countAtFrame, 0);
+        QVERIFY(splashAtFrame);
+        // The steps then run in their order: the window restored, the splash gone last.
+        QCOMPARE(main.ExplorerCount(), 1);
+        QVERIFY(splash.isNull());
+        // A second showing runs them no more.
+        main.hide();
+        main.show();
+        QTest::qWait(50);
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(main.ExplorerCount(), 1);
+    }
+
+    void minimizedStartRunsItsStepsAtOnce()
+    {
+        TfrmMain main;
+        main.createDialogs();
+        QSignalSpy frame(&main, &TfrmMain::frameShown);
+        QSignalSpy shown(&main, &TfrmMain::formShown);
+        main.showMinimized();
+        QCOMPARE(frame.count(), 1);
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(main.ExplorerCount(), 1);
     }
 
     void dialogsAreCreatedOnceInOrder()

@@ -75,6 +75,9 @@ class TestToolDialogs : public QObject
     {
         main.Tree1->SetCurrentPath(folder);
         QCOMPARE(main.Tree1->SelectedPath(), folder);
+        // Into the list, as the user's click on the files would go; the list's commands follow.
+        main.List1->setFocus();
+        QTRY_VERIFY(main.List1->hasFocus());
         for (int row = 0; row < main.List1->Count(); ++row)
             main.List1->SetSelected(row, names.contains(main.List1->ItemData(row)->FileName()));
     }
@@ -554,13 +557,17 @@ private slots:
         main->ChangeDateTime1Click();
         QCOMPARE(seen, QStringList({"Folder: " + dir.path(), "a.txt", "c.txt"}));
 
-        QTimer::singleShot(0, main.get(), [&] {
-            QSignalSpy finished(main->frmFolderSize, &TfrmFolderSize::scanFinished);
-            if (finished.isEmpty())
-                finished.wait(5000);
-            seen = gridColumn(main->frmFolderSize->Grid1, 0);
-            main->frmFolderSize->reject();
-        });
+        // Read once the scan is over, from the dialog's own loop: a loop nested in a posted
+        // call would not see the dialog's posted scan until something else flushed them.
+        connect(
+            main->frmFolderSize, &TfrmFolderSize::scanFinished, main.get(),
+            [&] {
+                seen = gridColumn(main->frmFolderSize->Grid1, 0);
+                main->frmFolderSize->reject();
+            },
+            Qt::SingleShotConnection);
+        // Should the scan never end, this closes the dialog and the test fails instead of hanging.
+        QTimer::singleShot(10000, main->frmFolderSize, &QDialog::reject);
         main->findChild<QAction*>("FolderSizes1")->trigger();
         QCOMPARE(seen, QStringList({dir.path(), dir.path("folder")}));
     }

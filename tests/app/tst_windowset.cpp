@@ -140,6 +140,27 @@ private slots:
         QVERIFY(!main->actNewWindow->isEnabled());
     }
 
+    void closeBeforeTheRestoreKeepsTheWindowSet()
+    {
+        {
+            auto main = showMainWindow();
+            main->actNewWindow->trigger();
+            main->actNewWindow->trigger();
+            main->close();
+        }
+        {
+            // Closed as soon as shown: the stored windows were never restored, so the stored
+            // set is still the one to keep.
+            TfrmMain main;
+            main.createDialogs();
+            main.show();
+            QCOMPARE(main.ExplorerCount(), 0);
+            main.close();
+        }
+        auto main = showMainWindow();
+        QCOMPARE(main->ExplorerCount(), 3);
+    }
+
     void storedCount_data()
     {
         QTest::addColumn<int>("stored");

@@ -283,6 +283,27 @@ private slots:
         QCOMPARE(form->palette().color(QPalette::Text),
                  QApplication::palette(form).color(QPalette::Text));
     }
+
+    void defaultPitchKeepsTheFont()
+    {
+        QFont font("DejaVu Sans");
+        font.setPointSize(11);
+        form->setFont(font);
+        const QFont before = form->font();
+        TPSetting pitch(form, {{}, "frmTest.Font.Pitch", {}, false});
+        pitch.setAsString("fpDefault");
+        // Still the very same font, not an equal-looking one the font cache keeps apart.
+        QVERIFY(form->font().isCopyOf(before));
+        QCOMPARE(pitch.AsString(), QString("fpDefault"));
+
+        // A pitch set before goes back to the default.
+        pitch.setAsString("fpFixed");
+        QVERIFY(form->font().fixedPitch());
+        pitch.setAsString("fpDefault");
+        QVERIFY(!form->font().fixedPitch());
+        QVERIFY(!(form->font().resolveMask() & QFont::FixedPitchResolved));
+        QCOMPARE(pitch.AsString(), QString("fpDefault"));
+    }
 };
 
 TARNWICK_TEST_MAIN(TestPropertyBinding)
