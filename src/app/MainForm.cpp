@@ -136,6 +136,9 @@ void TfrmMain::showEvent(QShowEvent* event)
     }
     m_startUp = StartUp::AwaitingFrame;
     windowHandle()->installEventFilter(this);
+    // A window that is mapped but never exposed (covered, on another workspace) must still
+    // get its explorer windows and lose its splash.
+    QTimer::singleShot(StartUpWithoutFrameMs, this, &TfrmMain::runStartUpSteps);
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
@@ -155,6 +158,8 @@ void TfrmMain::runStartUpSteps()
     if (m_startUp == StartUp::Done)
         return;
     m_startUp = StartUp::Done;
+    if (windowHandle())
+        windowHandle()->removeEventFilter(this);
     emit frameShown();
     FormShow();
 }

@@ -282,6 +282,8 @@ private:
     QPointer<TfrmSplash> m_splash;
     QChar m_lastArrangement = QLatin1Char(' ');
     enum class StartUp { NotShown, AwaitingFrame, Done };
+    // How long the start-up steps wait for the frame's first expose at most.
+    static constexpr int StartUpWithoutFrameMs = 1000;
     StartUp m_startUp = StartUp::NotShown;
     QList<QAction*> m_windowListActions;
     // Commands whose handling comes later: the group keeps them disabled whatever the

@@ -118,6 +118,31 @@ private slots:
         QCOMPARE(main.ExplorerCount(), 1);
     }
 
+    void unexposedFrameStillRunsItsSteps()
+    {
+        // Swallows every expose, as for a window mapped under others or on another workspace.
+        class NoExpose : public QObject
+        {
+        protected:
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                return event->type() == QEvent::Expose;
+            }
+        } noExpose;
+        qApp->installEventFilter(&noExpose);
+        TfrmMain main;
+        main.createDialogs();
+        // Not minimized, whatever an earlier test left in the settings: that runs the steps
+        // at once.
+        main.setWindowState(Qt::WindowNoState);
+        QSignalSpy shown(&main, &TfrmMain::formShown);
+        main.show();
+        QCOMPARE(shown.count(), 0);
+        QVERIFY(shown.wait(5000));
+        qApp->removeEventFilter(&noExpose);
+        QCOMPARE(main.ExplorerCount(), 1);
+    }
+
     void dialogsAreCreatedOnceInOrder()
     {
         auto main = showMainWindow();
