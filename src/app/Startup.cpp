@@ -7,6 +7,7 @@
 #include "app/TarnwickApplication.h"
 #include "platform/FileVerbs.h"
 #include "platform/FontWarmUp.h"
+#include "platform/IconTheme.h"
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
 #include "platform/TerminationSignals.h"
@@ -19,6 +20,7 @@ int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& be
     TarnwickApplication app(argc, argv);
     fonts.applicationReady();
     StartupWarmUp warmUp;
+    ChooseIconTheme();
 
     // The context menus' clipboard, trash, link and copy verbs run in the file-operation engine.
     platform::InstallFileVerbs();
