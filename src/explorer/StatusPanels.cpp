@@ -6,6 +6,10 @@
 TStatusPanels::TStatusPanels(int count, QWidget* parent) : QStatusBar(parent)
 {
     setSizeGripEnabled(false);
+    // The panels' widths add up to the bar's width before the spacing between them: they must
+    // not raise the window's minimum width, or every layout pass would widen the window
+    // (and repaint all of it). Panels past the right edge are cut off.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     for (int i = 0; i < count; ++i) {
         auto* panel = new QLabel(this);
         panel->setFrameShape(QFrame::Panel);

@@ -5,6 +5,7 @@
 class QLabel;
 
 // A status bar of fixed panels, each holding one text; panel widths are set by the owner.
+// Its panels never widen the window: those that do not fit are cut off at the right edge.
 class TStatusPanels : public QStatusBar
 {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QScrollBar>
 
 HeaderSortLayout LayoutHeaderSection(TPTLvHeaderSortDisplayMode mode, const QRect& section,
                                      bool rightAligned, int captionWidth, bool sortColumn)
@@ -114,6 +115,7 @@ TPTCustomListView::TPTCustomListView(QWidget* parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     connect(m_header, &QHeaderView::sectionMoved, this, &TPTCustomListView::RefreshHeaderFormats);
     connect(m_header, &QHeaderView::sectionResized, this, &TPTCustomListView::RefreshHeaderFormats);
+    connect(this, &QAbstractItemView::iconSizeChanged, this, &TPTCustomListView::noteOtherChange);
     QCoreApplication::postEvent(this, new QEvent(QEvent::Type(PTM_HEADERFORMAT)));
 }
 
@@ -206,7 +208,123 @@ bool TPTCustomListView::event(QEvent* event)
         RefreshHeaderFormats();
         return true;
     }
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        noteOtherChange();
     return QTreeView::event(event);
+}
+
+void TPTCustomListView::setModel(QAbstractItemModel* model)
+{
+    for (const QMetaObject::Connection& connection : m_modelWatch)
+        disconnect(connection);
+    m_modelWatch.clear();
+    noteOtherChange();
+    TPTCustomItemView::setModel(model);
+    if (!model)
+        return;
+    // The changes the view has no handler of its own for.
+    const auto other = [this] {
+        noteOtherChange();
+    };
+    m_modelWatch = {connect(model, &QAbstractItemModel::layoutChanged, this, other),
+                    connect(model, &QAbstractItemModel::rowsMoved, this, other),
+                    connect(model, &QAbstractItemModel::columnsInserted, this, other),
+                    connect(model, &QAbstractItemModel::columnsRemoved, this, other),
+                    connect(model, &QAbstractItemModel::columnsMoved, this, other)};
+}
+
+void TPTCustomListView::noteRowChange(const QModelIndex& parent, int start)
+{
+    const bool belowView = !parent.isValid() && m_lastShownRow >= 0 && start > m_lastShownRow;
+    if (belowView && m_rowChanges != RowChanges::Other)
+        m_rowChanges = RowChanges::BelowView;
+    else
+        noteOtherChange();
+}
+
+void TPTCustomListView::noteOtherChange()
+{
+    m_rowChanges = RowChanges::Other;
+    m_lastShownRow = -1;
+}
+
+int TPTCustomListView::lastRowInView() const
+{
+    const QModelIndex last = indexAt(QPoint(0, viewport()->height() - 1));
+    return last.isValid() && !last.parent().isValid() ? last.row() : -1;
+}
+
+void TPTCustomListView::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    noteRowChange(parent, start);
+    TPTCustomItemView::rowsInserted(parent, start, end);
+}
+
+void TPTCustomListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    noteRowChange(parent, start);
+    TPTCustomItemView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void TPTCustomListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                    const QList<int>& roles)
+{
+    // While a layout is pending the tree view leaves the repaint of changed rows to it.
+    if (m_rowChanges != RowChanges::None)
+        noteOtherChange();
+    TPTCustomItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
+void TPTCustomListView::reset()
+{
+    noteOtherChange();
+    TPTCustomItemView::reset();
+}
+
+void TPTCustomListView::doItemsLayout()
+{
+    const bool belowView = m_rowChanges == RowChanges::BelowView;
+    m_rowChanges = RowChanges::None;
+    if (!belowView) {
+        m_lastShownRow = -1;
+        TPTCustomItemView::doItemsLayout();
+        return;
+    }
+    // The base repaints the whole viewport after every layout; in a large folder that costs
+    // more than the layout itself. The rows in view have not changed, so its repaint is held
+    // back for the layout alone (and the previous state restored, which may be disabled by an
+    // ancestor); what the layout does move, the viewport's size or the scroll position, is
+    // repainted in full.
+    QWidget* port = viewport();
+    const QSize size = port->size();
+    const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const bool updatesDisabled = port->testAttribute(Qt::WA_UpdatesDisabled);
+    port->setAttribute(Qt::WA_UpdatesDisabled, true);
+    TPTCustomItemView::doItemsLayout();
+    port->setAttribute(Qt::WA_UpdatesDisabled, updatesDisabled);
+    if (port->size() != size ||
+        scrolled != QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value())) {
+        m_lastShownRow = -1;
+        port->update();
+    }
+}
+
+void TPTCustomListView::paintEvent(QPaintEvent* event)
+{
+    TPTCustomItemView::paintEvent(event);
+    m_lastShownRow = lastRowInView();
+}
+
+void TPTCustomListView::resizeEvent(QResizeEvent* event)
+{
+    m_lastShownRow = -1;
+    TPTCustomItemView::resizeEvent(event);
+}
+
+void TPTCustomListView::scrollContentsBy(int dx, int dy)
+{
+    m_lastShownRow = -1;
+    TPTCustomItemView::scrollContentsBy(dx, dy);
 }
 
 void TPTCustomListView::keyPressEvent(QKeyEvent* event)

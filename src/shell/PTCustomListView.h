@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QMenu>
 
@@ -54,6 +55,9 @@ protected:
 // custom-draw helper, colours, and the routing of right clicks, the menu key and Shift+F10
 // to the focused item's context menu hook.
 //
+// Rows added or removed below the last row in view leave the rows shown as they are: the view
+// lays its rows out again (the scroll bar changes) without repainting them.
+//
 // Context menus open at the centre of the focused item's icon when that item is selected,
 // else at the first selected item's icon; with nothing selected, PopupMenu opens at the
 // given point. Opening raises the popup-suppress flag until the right button is released.
@@ -88,6 +92,12 @@ public:
     // The centre of an item's icon, in viewport coordinates.
     QPoint IconCenter(const QModelIndex& index) const;
 
+    void setModel(QAbstractItemModel* model) override;
+    void doItemsLayout() override;
+    void reset() override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
+
 protected:
     virtual void ItemMenu(QPoint pos);
     virtual void ContextMenuAt(QPoint pos);
@@ -98,9 +108,25 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
 private:
+    // What changed since the rows were last laid out: nothing, only rows added or removed
+    // below the last row in view, or anything else.
+    enum class RowChanges { None, BelowView, Other };
+    void noteRowChange(const QModelIndex& parent, int start);
+    void noteOtherChange();
+    // The row at the bottom edge of the viewport; -1 when the rows end above it.
+    int lastRowInView() const;
+
     TPTSortHeaderView* m_header;
+    RowChanges m_rowChanges = RowChanges::Other;
+    int m_lastShownRow = -1; // as last painted; -1 while not known
+    std::vector<QMetaObject::Connection> m_modelWatch;
     bool m_popupSuppressed = false;
     bool m_dragStarted = false;
     QColor m_color;

@@ -143,6 +143,49 @@ private slots:
                                   5000);
     }
 
+    void statusPanelsKeepTheWindowWidth_data()
+    {
+        QTest::addColumn<QString>("selection");
+        QTest::newRow("texts that fit") << QStringLiteral(" Selected: 1 item, 1KB");
+        QTest::newRow("a text wider than its panel") << QString(300, QLatin1Char('x'));
+    }
+
+    // Four panels of a quarter each, with the status bar's spacing between them, are wider
+    // than the bar: they are cut at its edge, and the window keeps its width however often
+    // the texts change.
+    void statusPanelsKeepTheWindowWidth()
+    {
+        QFETCH(QString, selection);
+        TestDir dir;
+        dir.createSparseFile("a.bin", 1024);
+        TfrmChild child({});
+        child.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&child));
+        child.OpenFolder(dir.path());
+        // Focused, the list refreshes 400 ms after a change.
+        child.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&child));
+        child.List1->CurrentView()->setFocus();
+        child.Status1->SetPanelText(1, selection);
+        child.resize(600, 400);
+        QCoreApplication::processEvents();
+        QCOMPARE(child.width(), 600);
+        const int quarter = int(child.Status1->width() * 0.25);
+        const int textWidth = child.Status1->TextWidth(1);
+        QCOMPARE(child.Status1->PanelWidth(0), quarter);
+        QCOMPARE(child.Status1->PanelWidth(1), textWidth >= quarter - 5 ? textWidth + 5 : quarter);
+        QCOMPARE(child.Status1->PanelWidth(3), quarter);
+        for (int i = 0; i < 3; ++i) {
+            dir.createSparseFile(QStringLiteral("new%1.bin").arg(i), 1024 * 1024 * (i + 1));
+            QTRY_COMPARE_WITH_TIMEOUT(child.List1->Count(), i + 2, 5000);
+            for (int round = 0; round < 3; ++round)
+                QCoreApplication::processEvents();
+        }
+        QCOMPARE(child.Status1->PanelText(0), QStringLiteral("Total: 4 items, 6.00MB"));
+        QCOMPARE(child.width(), 600);
+        QCOMPARE(child.Status1->width(), 600);
+    }
+
     void selectedSizeFollowsTheSelection()
     {
         TestDir dir;

@@ -4,6 +4,8 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStandardItemModel>
 
 namespace {
@@ -35,6 +37,52 @@ protected:
         }
     }
 };
+// Counts the paints of its viewport: each raises the whole-view pre-paint stage once.
+class CountingList : public TPTCustomListView
+{
+public:
+    int paints = 0;
+
+protected:
+    void CustomDraw(TPTCustomDraw& helper, const QModelIndex&) override
+    {
+        if (helper.Stage() == cdsPrePaint)
+            ++paints;
+    }
+};
+
+QList<QStandardItem*> newRow(const QString& name)
+{
+    return {new QStandardItem(name), new QStandardItem(QStringLiteral("0"))};
+}
+
+void changeRows(QStandardItemModel& model, const QString& change)
+{
+    for (const QString& step : change.split(QStringLiteral(", "))) {
+        if (step == QLatin1String("append"))
+            model.appendRow(newRow(QStringLiteral("added")));
+        else if (step == QLatin1String("insert first"))
+            model.insertRow(0, newRow(QStringLiteral("inserted")));
+        else if (step == QLatin1String("remove last"))
+            model.removeRow(model.rowCount() - 1);
+        else if (step == QLatin1String("change first"))
+            model.item(0)->setText(QStringLiteral("changed"));
+        else if (step == QLatin1String("sort"))
+            model.sort(0, Qt::DescendingOrder);
+        else
+            QFAIL(qPrintable(step));
+    }
+}
+
+// What the window shows of a widget, from its backing store.
+QImage onScreen(QWidget* widget)
+{
+    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+    return widget->screen()
+        ->grabWindow(widget->window()->winId(), at.x(), at.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
 } // namespace
 
 class TestViewBases : public QObject
@@ -81,6 +129,66 @@ private slots:
         const QImage skipped = list.viewport()->grab().toImage();
         QVERIFY(skipped.pixelColor(item.center() + QPoint(item.width() / 3, 0)) !=
                 QColor(10, 200, 30));
+    }
+
+    void rowChangesBelowTheViewLeaveItAsItIs_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("atEnd"); // scrolled down to the last rows
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("repainted");
+        QTest::newRow("append below the rows in view") << 200 << false << "append" << false;
+        QTest::newRow("remove below the rows in view") << 200 << false << "remove last" << false;
+        QTest::newRow("several changes below the rows in view")
+            << 200 << false << "append, remove last, append" << false;
+        QTest::newRow("append with the last rows in view") << 200 << true << "append" << true;
+        QTest::newRow("remove with the last rows in view") << 200 << true << "remove last" << true;
+        QTest::newRow("append to rows that end in view") << 3 << false << "append" << true;
+        QTest::newRow("insert above the rows in view") << 200 << true << "insert first" << true;
+        QTest::newRow("append, then change a row in view")
+            << 200 << false << "append, change first" << true;
+        QTest::newRow("append, then sort") << 200 << false << "append, sort" << true;
+    }
+
+    // Rows added or removed below the last row in view change the scroll range only; the
+    // rows in view are not painted again, and the window still shows what a full paint
+    // shows. Every other change repaints.
+    void rowChangesBelowTheViewLeaveItAsItIs()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, atEnd);
+        QFETCH(QString, change);
+        QFETCH(bool, repainted);
+        CountingList list;
+        QStandardItemModel* model = makeModel(&list, rows);
+        list.setModel(model);
+        list.resize(300, 200);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        if (atEnd)
+            list.scrollToBottom();
+        QTRY_VERIFY(list.paints > 0);
+        QCoreApplication::processEvents();
+        const int maximum = list.verticalScrollBar()->maximum();
+        list.paints = 0;
+
+        changeRows(*model, change);
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+
+        QCOMPARE(list.paints > 0, repainted);
+        const int added = model->rowCount() - rows;
+        QCOMPARE(list.verticalScrollBar()->maximum(), maximum > 0 ? maximum + added : 0);
+        QCOMPARE(onScreen(list.viewport()),
+                 list.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        // The view knows every row: the last one is there to scroll to.
+        list.scrollToBottom();
+        QCoreApplication::processEvents();
+        const QRect last = list.visualRect(model->index(model->rowCount() - 1, 0));
+        QVERIFY(!last.isEmpty());
+        QVERIFY(list.viewport()->rect().contains(last));
+        QCOMPARE(onScreen(list.viewport()),
+                 list.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32));
     }
 
     void headerLayout_data()
