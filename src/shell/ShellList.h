@@ -56,9 +56,10 @@ constexpr TPTShellListOptions DefaultShellListOptions = 0x1E9B;
 // The contents of one shell folder in four view styles over one model: large icons, small
 // icons and list in a QListView, details in the list view base (sort arrow header, context
 // menu routing); both views share the model and the selection, and the one not in use is
-// hidden. It fills itself from the namespace, sorts by
-// any column through the folder's own order, filters files by masks, and follows the disk
-// through change notification. Linked to a tree or a combo, it shows their folder.
+// hidden. It fills itself from the namespace (a large folder is read on a thread of its own
+// and its items come in from the event loop), sorts by any column through the folder's own
+// order, filters files by masks, and follows the disk through change notification. Linked
+// to a tree or a combo, it shows their folder.
 class TPTCustomShellList : public QWidget
 {
     Q_OBJECT
