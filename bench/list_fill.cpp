@@ -210,7 +210,7 @@ int main(int argc, char** argv)
     }
     bench::printRatio("fill (FillList to OnFillComplete) vs ls -lU", bench::median(fills),
                       bench::median(lsTimes), "ls -lU", 2.0);
-    std::printf("fill CPU time of the UI thread: %.1f ms; the first fill of the new list: %.1f ms "
+    std::printf("fill CPU time on the UI thread: %.1f ms; the first fill of the new list: %.1f ms "
                 "(CPU %.1f ms)\n",
                 bench::median(fillCpus), firstFill, firstFillCpu);
     std::printf("first paint after the fill: %.1f ms\n", bench::median(paints));
