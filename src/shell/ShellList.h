@@ -67,9 +67,10 @@ public:
     enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
     static constexpr int FocusedRefreshMs = 400;
     static constexpr int UnfocusedRefreshMs = 2000;
-    // How long FillList reads a file-system folder before it leaves the rest to a thread of
-    // its own and returns; the items then come in from the event loop.
-    static constexpr int FillBudgetMs = 50;
+    // How long FillList reads a file-system folder (processor time; four times as long by
+    // the clock at most) before it leaves the rest to a thread of its own and returns; the
+    // items then come in from the event loop.
+    static constexpr int FillBudgetMs = 40;
     // Sets that time for every list (0: no item is read before FillList returns).
     static void SetFillBudgetMs(int ms);
 

@@ -53,13 +53,11 @@ void TPTCustomShellList::EnumerateFolder(const std::shared_ptr<ShellFolder>& fol
     m_shellDetails = folder->details();
     SetupColumns();
 
-    using Clock = TShellListReader::Clock;
     std::shared_ptr<ShellFolder> own = TShellListReader::ThreadableCopy(*folder);
-    const Clock::time_point deadline =
-        own ? Clock::now() + std::chrono::milliseconds(s_fillBudgetMs) : Clock::time_point::max();
     auto reader = std::make_unique<TShellListReader>(own ? own : folder, EnumFlags(),
                                                      m_sortKey == 0 ? -1 : std::abs(m_sortKey) - 1);
-    if (reader->Read(deadline)) {
+    if (reader->Read(own ? std::chrono::milliseconds(s_fillBudgetMs)
+                         : std::chrono::milliseconds(-1))) {
         addBatch(reader->Take());
         return;
     }

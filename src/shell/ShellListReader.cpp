@@ -5,8 +5,18 @@
 
 #include <QObject>
 
+#include <ctime>
 #include <new>
 #include <typeinfo>
+
+namespace {
+std::chrono::nanoseconds threadProcessorTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+} // namespace
 
 TShellListReader::TShellListReader(std::shared_ptr<ShellFolder> folder, std::uint32_t flags,
                                    int rankColumn)
@@ -53,13 +63,20 @@ bool TShellListReader::list(const std::function<bool()>& more)
     return false;
 }
 
-bool TShellListReader::Read(Clock::time_point deadline)
+bool TShellListReader::Read(std::chrono::nanoseconds budget)
 {
-    if (deadline == Clock::time_point::max())
+    if (budget < std::chrono::nanoseconds(0))
         return list([] { return true; });
-    // The clock is read every few items: a stat costs about as much as reading it.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point clockEnd = Clock::now() + 4 * budget;
+    const std::chrono::nanoseconds processorEnd = threadProcessorTime() + budget;
+    // The clocks are read every few items: reading the thread's clock costs about as much
+    // as a stat.
     unsigned count = 0;
-    return list([&] { return (count++ % 16 != 0) || Clock::now() < deadline; });
+    return list([&] {
+        return count++ % 32 != 0 ||
+               (threadProcessorTime() < processorEnd && Clock::now() < clockEnd);
+    });
 }
 
 void TShellListReader::rank()

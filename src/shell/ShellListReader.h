@@ -42,8 +42,6 @@ struct TShellListBatch
 class TShellListReader
 {
 public:
-    using Clock = std::chrono::steady_clock;
-
     TShellListReader(std::shared_ptr<ShellFolder> folder, std::uint32_t flags, int rankColumn);
     // Cancels the reading and waits for its thread.
     ~TShellListReader();
@@ -55,9 +53,12 @@ public:
     // file-system folders, which are small and keep state of their own).
     static std::shared_ptr<ShellFolder> ThreadableCopy(const ShellFolder& folder);
 
-    // Reads on the calling thread until the folder is read (true) or `deadline` has passed
-    // (false); with `Clock::time_point::max()` to the end.
-    bool Read(Clock::time_point deadline);
+    // Reads on the calling thread until the folder is read (true) or the budget is spent
+    // (false): `budget` of the thread's own processor time, so that time other processes
+    // take on a busy machine does not count, or four times as long by the clock, since a
+    // reading that waits for a slow disk or network takes little processor time. A
+    // negative budget reads to the end.
+    bool Read(std::chrono::nanoseconds budget);
     // Goes on with the reading on a thread of its own. Once it is done, `arrived` is queued
     // to `context`, which must outlive this reader; a context destroyed meanwhile is fine.
     void ContinueInBackground(QObject* context, std::function<void()> arrived);

@@ -317,9 +317,9 @@ private slots:
         child.show();
         QVERIFY(QTest::qWaitForWindowExposed(&child));
         child.OpenFolder(dir.path());
-        QTest::qWait(50);
+        QTest::qWait(100);
         const QSize settled = child.size();
-        QTest::qWait(200);
+        QTest::qWait(300);
         QCOMPARE(child.size(), settled);
         int panels = 0;
         for (int i = 0; i < child.Status1->PanelCount(); ++i)
