@@ -1,11 +1,13 @@
 #include "TestDir.h"
 #include "TestMain.h"
 #include "platform/SilentAbort.h"
+#include "shell/ChangeHandlerThread.h"
 #include "shell/ShellList.h"
 #include "shell/ShellListData.h"
 
 #include <QDir>
 #include <QPointer>
+#include <QThread>
 
 // Fills whose items come in from the event loop, as those of a folder too large to read
 // within the fill's budget do. The budget is 0 here, so that every fill of a file-system
@@ -237,6 +239,29 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(list.Count(), 2001,
                                   TPTCustomShellList::UnfocusedRefreshMs + 3000);
         QCOMPARE(names(list).count("new.txt"), 1);
+    }
+
+    // A change reported before the items are in, about an item the reading had passed
+    // already, is refreshed once they are in.
+    void changeReportedBeforeTheItemsAreInIsRefreshed()
+    {
+        TestDir dir;
+        dir.createFile("a.txt");
+        RecordedList recorded;
+        TPTShellList& list = recorded.list;
+        // Only the change sent below is reported.
+        list.SetOptions(list.Options() & ~ptsloDynamicRefresh);
+        list.Folder().SetPath(dir.path());
+        QVERIFY(list.IsFilling());
+        // The reading of one file ends meanwhile; its items wait for the event loop.
+        QThread::msleep(200);
+        dir.createFile("b.txt");
+        ChangeNotifyEvent change(PTM_CHANGENOTIFY, 0, {"b.txt"}, true);
+        QCoreApplication::sendEvent(&list, &change);
+        QVERIFY(list.RefreshPending());
+        QVERIFY(recorded.waitForItems());
+        QTRY_COMPARE_WITH_TIMEOUT(names(list), QStringList({"a.txt", "b.txt"}),
+                                  TPTCustomShellList::UnfocusedRefreshMs + 3000);
     }
 
     void destroyingTheListDuringTheReadingIsSafe()
