@@ -2,7 +2,8 @@
 // FillList to OnFillComplete against `ls -lU` of the same folder, sorting by each column
 // against std::sort of the names with the collator, the refresh after the change
 // notification that one file was added against a full fill (alone and in the explorer
-// window), the memory held per item, and how long the explorer window is frozen opening it.
+// window), the memory held per item, and the longest time the explorer window is frozen
+// opening it against the fill.
 
 #include "explorer/Child.h"
 #include "shell/PTCustomListView.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 
 #include <cstdio>
 #include <ctime>
@@ -74,6 +76,13 @@ double threadCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// A fill of a large folder shows its items from the event loop: runs it until they are in.
+void waitForItems(TPTCustomShellList& list)
+{
+    while (list.IsFilling())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 // Medians of the refresh that follows the notification of one added file: the list's own
 // work, and the view's work on the UI thread that it causes until the events are handled.
 struct OneFileAdded
@@ -118,6 +127,25 @@ OneFileAdded timeOneFileAdded(TPTCustomShellList& list, const QString& added)
     return {true, bench::median(refreshes), bench::median(views)};
 }
 
+// Notes the first paint of a view once `ready` is true.
+struct PaintWatch : QObject
+{
+    PaintWatch(QWidget* view, const bool& ready) : m_ready(ready)
+    {
+        view->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_ready)
+            seen = true;
+        return false;
+    }
+    bool seen = false;
+
+private:
+    const bool& m_ready;
+};
+
 void printOneFileAdded(const char* name, const OneFileAdded& times, double fill)
 {
     const double total = times.refresh + times.view;
@@ -158,6 +186,7 @@ int main(int argc, char** argv)
         lastFillCpu = threadCpuMs() - fillCpuStart;
     };
     list->Folder().SetPath(folder);
+    waitForItems(*list);
     const double firstFill = lastFill;
     const double firstFillCpu = lastFillCpu;
     QCoreApplication::processEvents();
@@ -172,6 +201,7 @@ int main(int argc, char** argv)
     for (int run = 0; run < Runs; ++run) {
         lsTimes.push_back(timeLs(folder));
         list->FillList();
+        waitForItems(*list);
         fills.push_back(lastFill);
         fillCpus.push_back(lastFillCpu);
         const qint64 paint = bench::monotonicNanoseconds();
@@ -219,6 +249,7 @@ int main(int argc, char** argv)
     {
         TfrmChild child({});
         child.OpenFolder(folder);
+        waitForItems(*child.List1);
         std::vector<double> sorts;
         for (int run = 0; run < Runs; ++run) {
             child.List1->SetSort(1);
@@ -266,6 +297,7 @@ int main(int argc, char** argv)
         child.show();
         QCoreApplication::processEvents();
         child.OpenFolder(folder);
+        waitForItems(*child.List1);
         QCoreApplication::processEvents();
         const OneFileAdded inWindow = timeOneFileAdded(*child.List1, added);
         if (!inWindow.ok)
@@ -276,49 +308,66 @@ int main(int argc, char** argv)
 
     // The explorer window opening the folder the way a new window does: the tree walks down,
     // the list fills, the combo follows and the status bar sums the sizes, then the window
-    // lays out and paints. The window does not answer meanwhile, so this is how long it
-    // stays frozen; its list's own fill (a first fill of a new list, where the fills above
-    // fill one list again) is timed apart.
-    std::vector<double> opens, ownFills, openCpus, ownFillCpus;
+    // lays out and paints. A heartbeat timer of 1 ms finds the longest time the UI thread
+    // did not get back to its event loop, from the navigation until the items are painted:
+    // that is how long the window stays frozen. The time until the items are painted, the
+    // list's own fill in it (OnFillStart to OnFillComplete) and the CPU time of the UI
+    // thread are shown for information.
+    std::vector<double> freezes, shownTimes, ownFills, openCpus;
     for (int run = 0; run < 3; ++run) {
         TfrmChild child({});
         child.show();
         QCoreApplication::processEvents();
         qint64 ownStart = 0;
-        double ownCpuStart = 0;
+        bool filled = false;
         const auto startNotice = child.List1->OnFillStart;
         child.List1->OnFillStart = [&](TPTCustomShellList* sender) {
             ownStart = bench::monotonicNanoseconds();
-            ownCpuStart = threadCpuMs();
             if (startNotice)
                 startNotice(sender);
         };
         const auto completeNotice = child.List1->OnFillComplete;
         child.List1->OnFillComplete = [&](TPTCustomShellList* sender) {
             ownFills.push_back(elapsedMs(ownStart));
-            ownFillCpus.push_back(threadCpuMs() - ownCpuStart);
+            filled = true;
             if (completeNotice)
                 completeNotice(sender);
         };
+        PaintWatch painted(child.List1->DetailsView()->viewport(), filled);
+        qint64 lastBeat = 0;
+        double longest = 0;
+        const auto beat = [&] {
+            const qint64 now = bench::monotonicNanoseconds();
+            longest = std::max(longest, double(now - lastBeat) / 1e6);
+            lastBeat = now;
+        };
+        QTimer heartbeat;
+        heartbeat.setTimerType(Qt::PreciseTimer);
+        heartbeat.setInterval(1);
+        QObject::connect(&heartbeat, &QTimer::timeout, beat);
+        heartbeat.start();
         const qint64 start = bench::monotonicNanoseconds();
         const double cpuStart = threadCpuMs();
+        lastBeat = start;
         child.OpenFolder(folder);
-        QCoreApplication::processEvents();
-        opens.push_back(elapsedMs(start));
+        // The heartbeat wakes the loop up at least every millisecond.
+        while (!painted.seen && elapsedMs(start) < 60000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        beat();
+        if (!painted.seen || child.List1->Count() != ItemCount) {
+            std::fprintf(stderr, "list_fill: the explorer window did not show the folder\n");
+            return 1;
+        }
+        shownTimes.push_back(elapsedMs(start));
         openCpus.push_back(threadCpuMs() - cpuStart);
+        freezes.push_back(longest);
     }
-    const double open = bench::median(opens);
-    const double ownFill = bench::median(ownFills);
-    // On a busy machine the elapsed times above also hold the time other processes had the
-    // processor; the CPU times of the UI thread compare the work itself.
-    std::printf("explorer window opening the folder, CPU time on the UI thread: %.1f ms, %.2f "
-                "times the list fill's (its list's own fill %.1f ms)\n",
-                bench::median(openCpus), bench::median(openCpus) / bench::median(fillCpus),
-                bench::median(ownFillCpus));
-    std::printf("explorer window opening the folder (frozen for): %.1f ms, %.2f times the list "
-                "fill (goal: at most 1.00; its list's own fill %.1f ms, everything else %.1f "
-                "ms)%s\n",
-                open, open / fill, ownFill, open - ownFill,
-                open <= fill ? "" : "  ** above goal **");
+    const double freeze = bench::median(freezes);
+    std::printf("explorer window opening the folder: longest freeze of the UI thread %.1f ms, "
+                "%.2f times the list fill (goal: at most 1.00)%s\n",
+                freeze, freeze / fill, freeze <= fill ? "" : "  ** above goal **");
+    std::printf("explorer window opening the folder: items painted after %.1f ms (its list's own "
+                "fill %.1f ms), CPU time of the UI thread %.1f ms\n",
+                bench::median(shownTimes), bench::median(ownFills), bench::median(openCpus));
     return 0;
 }

@@ -174,6 +174,9 @@ TfrmChild::TfrmChild(const ExplorerOptions& options, QWidget* parent) : QWidget(
     List1->OnDeleteItem = [this](TPTCustomShellList*, int, TPTShListData*) {
         List1DeleteItem();
     };
+    List1->OnFillStart = [this](TPTCustomShellList*) {
+        List1FillStart();
+    };
     List1->OnFillComplete = [this](TPTCustomShellList*) {
         List1FillComplete();
     };
@@ -332,6 +335,13 @@ QString TfrmChild::SizePart(qint64 bytes)
                QStringLiteral("MB");
     return QStringLiteral(", ") + locale.toString(k, 'f', 0).remove(locale.groupSeparator()) +
            QStringLiteral("KB");
+}
+
+// A large folder's items come in after the fill has started: until then the panel counts
+// the items shown, not those of the folder shown before.
+void TfrmChild::List1FillStart()
+{
+    Status1->SetPanelText(0, QStringLiteral("Total: ") + itemCount(List1->Count()));
 }
 
 void TfrmChild::List1FillComplete()

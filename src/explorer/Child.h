@@ -81,6 +81,7 @@ private:
     void Tree1Enter();
     void List1AddItem(ShellFolder* parent, const unsigned char* relIdList, bool& allow);
     void List1DeleteItem();
+    void List1FillStart();
     void List1FillComplete();
     void List1Enter();
     void List1Exit();

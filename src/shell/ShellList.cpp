@@ -5,9 +5,9 @@
 #include "IdListContainers.h"
 #include "ShellCombo.h"
 #include "ShellControlUtils.h"
-#include "ShellErrors.h"
 #include "ShellGuard.h"
 #include "ShellListIconView.h"
+#include "ShellListReader.h"
 #include "ShellListView.h"
 #include "ShellTree.h"
 #include "UPTShConsts.h"
@@ -15,7 +15,6 @@
 
 #include "platform/Registry.h"
 #include "platform/ShellFolder.h"
-#include "platform/SilentAbort.h"
 #include "platform/Volumes.h"
 
 #include <QApplication>
@@ -122,6 +121,9 @@ TPTCustomShellList::TPTCustomShellList(QWidget* parent)
 TPTCustomShellList::~TPTCustomShellList()
 {
     ++m_folderChangeCount;
+    // No reading thread outlives the list or posts to it any more.
+    m_reader.reset();
+    m_droppedReaders.clear();
     if (m_columnMode != 0) {
         ColumnWidthStream& stream = widthStream();
         stream.widths.clear();
@@ -234,114 +236,6 @@ void TPTCustomShellList::SetFolderFromNode(TPTShTreeData* node)
         m_folder.SetIdList(node->AbsIdList());
 }
 
-void TPTCustomShellList::FillList()
-{
-    WaitCursor wait;
-    m_model->reset({}, [this](int row, TPTShListData* data) { deleteNotice(row, data); });
-    std::shared_ptr<ShellFolder> folder;
-    const HRESULT hr = ::GetShellFolder(m_folder.IdList(), folder);
-    if (FAILED(hr))
-        throw EShellError(SysErrorMessage(hr));
-    BeforeFill();
-    EnumerateFolder(folder, m_folder.IdList());
-    AfterFill();
-    if (m_options & ptsloDynamicRefresh)
-        WatchFolder();
-}
-
-void TPTCustomShellList::EnumerateFolder(const std::shared_ptr<ShellFolder>& folder,
-                                         PCItemIDList absIdList)
-{
-    if (OnFillStart)
-        OnFillStart(this);
-    PItemIDList previous = m_folderIdList;
-    m_folderIdList = CopyIdList(nullptr, absIdList);
-    ShellFree(previous);
-    m_shellFolder = folder;
-    m_shellDetails = folder->details();
-    SetupColumns();
-
-    std::unique_ptr<EnumIdList> items;
-    if (FAILED(folder->EnumObjects(EnumFlags(), items))) {
-        if (OnFillComplete)
-            OnFillComplete(this);
-        Abort();
-    }
-    std::vector<PItemIDList> candidates;
-    candidates.reserve(500);
-    PItemIDList item = nullptr;
-    HRESULT hr;
-    while ((hr = items->Next(item)) == S_OK)
-        candidates.push_back(item);
-
-    TPTShellListModel::Items accepted;
-    accepted.reserve(candidates.size());
-    for (PItemIDList candidate : candidates) {
-        std::uint32_t attributes = 0;
-        if (AcceptItem(m_folderIdList, candidate, attributes))
-            accepted.push_back(std::make_unique<TPTShListData>(this, candidate, attributes));
-        else
-            ShellFree(candidate);
-    }
-    // Sorted before the view sees them: nothing to move afterwards.
-    const std::vector<int> order = SortOrder(accepted);
-    m_model->reset(std::move(accepted), {}, order);
-    if (m_model->count() > 0)
-        m_details->selectionModel()->setCurrentIndex(m_model->index(0, 0),
-                                                     QItemSelectionModel::NoUpdate);
-    if (OnFillComplete)
-        OnFillComplete(this);
-    if (hr != S_FALSE)
-        throw EShellError(SysErrorMessage(hr));
-}
-
-bool TPTCustomShellList::AcceptItem(PCItemIDList parentAbsIdList, PCItemIDList relIdList,
-                                    std::uint32_t& attributes)
-{
-    attributes = 0xF20B0000;
-    m_shellFolder->GetAttributesOf(1, &relIdList, attributes);
-    if (!(m_options & ptsloNonFilesystemAncestors) &&
-        !(attributes & (SFGAO::FILESYSTEM | SFGAO::FILESYSANCESTOR)))
-        return false;
-    if ((m_options & ptsloHideFoldersWhenLinkedToTree) && m_tree && (attributes & SFGAO::FOLDER) &&
-        (attributes & SFGAO::FILESYSTEM) && !(attributes & SFGAO::FILESYSANCESTOR))
-        return false;
-    return DoAddItem(m_shellFolder.get(), parentAbsIdList, attributes, relIdList);
-}
-
-bool TPTCustomShellList::DoAddItem(ShellFolder* folder, PCItemIDList parentAbsIdList,
-                                   std::uint32_t attributes, PCItemIDList relIdList)
-{
-    bool allow = true;
-    if (m_filtering && !(attributes & SFGAO::FOLDER)) {
-        const QString parsing = GetDisplayName(folder, relIdList, dnForParsing);
-        allow = MatchesFilter(parsing.mid(parsing.lastIndexOf(QLatin1Char('/')) + 1), attributes);
-    }
-    if (allow && OnAddItem)
-        OnAddItem(this, folder, parentAbsIdList, relIdList, attributes, allow);
-    return allow;
-}
-
-// The masks are matched against each name directly rather than collected from one directory
-// search per mask first: the same names pass, with one pass over the folder instead of many.
-void TPTCustomShellList::BeforeFill()
-{
-    m_filtering = !m_folder.Path().isEmpty() && !m_fileFilter.isEmpty() &&
-                  m_fileFilter != QLatin1String("*") && m_fileFilter != QLatin1String("*.*");
-}
-
-bool TPTCustomShellList::MatchesFilter(const QString& name, std::uint32_t attributes)
-{
-    if (attributes & SFGAO::FOLDER)
-        return true;
-    return MatchesAnyMask(name, m_masks);
-}
-
-void TPTCustomShellList::AfterFill()
-{
-    m_filtering = false;
-}
-
 void TPTCustomShellList::SetupColumns()
 {
     ColumnWidthStream& stream = widthStream();
@@ -401,7 +295,8 @@ void TPTCustomShellList::SetSort(int key)
     }
 }
 
-std::vector<int> TPTCustomShellList::SortOrder(const TPTShellListModel::Items& items)
+std::vector<int> TPTCustomShellList::SortOrder(const TPTShellListModel::Items& items,
+                                               const std::vector<int>* ranks)
 {
     std::vector<int> order(items.size());
     std::iota(order.begin(), order.end(), 0);
@@ -423,15 +318,19 @@ std::vector<int> TPTCustomShellList::SortOrder(const TPTShellListModel::Items& i
     if (!m_shellFolder)
         return order;
     // The folder ranks every item once; the sort compares ranks only.
-    std::vector<PCItemIDList> ids;
-    ids.reserve(items.size());
-    for (const auto& item : items)
-        ids.push_back(item->RelIdList());
-    const std::vector<int> ranks = m_shellFolder->RankIDs(std::abs(key) - 1, ids);
+    std::vector<int> computed;
+    if (!ranks) {
+        std::vector<PCItemIDList> ids;
+        ids.reserve(items.size());
+        for (const auto& item : items)
+            ids.push_back(item->RelIdList());
+        computed = m_shellFolder->RankIDs(std::abs(key) - 1, ids);
+        ranks = &computed;
+    }
     const bool descending = key < 0;
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int first = ranks[std::size_t(a)];
-        const int second = ranks[std::size_t(b)];
+        const int first = (*ranks)[std::size_t(a)];
+        const int second = (*ranks)[std::size_t(b)];
         return descending ? first > second : first < second;
     });
     return order;
@@ -524,7 +423,9 @@ void TPTCustomShellList::refreshTimerFired()
         if (m_combo)
             m_combo->FlushPending(false);
     }
-    RefreshChanges();
+    // A fill still reading keeps the changes: it refreshes them once its items are in.
+    if (!m_reader)
+        RefreshChanges();
 }
 
 void TPTCustomShellList::FlushPending(bool runLinked)
@@ -535,6 +436,8 @@ void TPTCustomShellList::FlushPending(bool runLinked)
         if (m_tree)
             m_tree->FlushPending(false);
     }
+    if (m_reader)
+        takeReading();
     if (m_refreshTimer.isActive())
         refreshTimerFired();
 }

@@ -24,6 +24,8 @@ class ChangeNotifyEvent;
 class ShellFolder;
 class ShellDetails;
 class TChangeHandlerThread;
+class TShellListReader;
+struct TShellListBatch;
 class TPTCustomDraw;
 class TPTCustomListView;
 class TPTShellListView;
@@ -54,9 +56,10 @@ constexpr TPTShellListOptions DefaultShellListOptions = 0x1E9B;
 // The contents of one shell folder in four view styles over one model: large icons, small
 // icons and list in a QListView, details in the list view base (sort arrow header, context
 // menu routing); both views share the model and the selection, and the one not in use is
-// hidden. It fills itself from the namespace, sorts by
-// any column through the folder's own order, filters files by masks, and follows the disk
-// through change notification. Linked to a tree or a combo, it shows their folder.
+// hidden. It fills itself from the namespace (a large folder is read on a thread of its own
+// and its items come in from the event loop), sorts by any column through the folder's own
+// order, filters files by masks, and follows the disk through change notification. Linked
+// to a tree or a combo, it shows their folder.
 class TPTCustomShellList : public QWidget
 {
     Q_OBJECT
@@ -64,6 +67,12 @@ public:
     enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
     static constexpr int FocusedRefreshMs = 400;
     static constexpr int UnfocusedRefreshMs = 2000;
+    // How long FillList reads a file-system folder (processor time; four times as long by
+    // the clock at most) before it leaves the rest to a thread of its own and returns; the
+    // items then come in from the event loop.
+    static constexpr int FillBudgetMs = 40;
+    // Sets that time for every list (0: no item is read before FillList returns).
+    static void SetFillBudgetMs(int ms);
 
     explicit TPTCustomShellList(QWidget* parent = nullptr);
     ~TPTCustomShellList() override;
@@ -80,7 +89,12 @@ public:
     bool GridLines() const { return m_gridLines; }
     void SetGridLines(bool on);
 
+    // Shows the folder's items: before returning when the folder reads quickly; else
+    // OnFillStart comes at once and the items and OnFillComplete later, from the event loop,
+    // unless another fill or the list's end comes first.
     void FillList();
+    // Whether a fill is still reading its folder.
+    bool IsFilling() const { return bool(m_reader); }
     // Compares the whole folder with the items shown.
     void RefreshList();
     // Whether a change notification is waiting for the refresh timer.
@@ -92,6 +106,8 @@ public:
     void OpenSelected();
     void GoUp(int levels);
     void SelectAll();
+    // Runs what is waiting: with runLinked the tree's and the combo's pending moves, then a
+    // fill still reading (waiting for it) and a refresh waiting for its timer.
     void FlushPending(bool runLinked);
     bool IsNetworkFolder();
     // Shell verbs on the selected items and on the shown folder itself; E_FAIL when there
@@ -177,11 +193,25 @@ private:
     void FolderChanged();
     bool AcceptItem(PCItemIDList parentAbsIdList, PCItemIDList relIdList,
                     std::uint32_t& attributes);
+    // AcceptItem with the attributes known already.
+    bool AcceptListed(PCItemIDList parentAbsIdList, PCItemIDList relIdList,
+                      std::uint32_t attributes);
+    // The end of every fill: accepts, makes and orders the items read, shows them, and
+    // raises OnFillComplete.
+    void addBatch(TShellListBatch batch);
+    // A fill's reading that went on in the background: its end arrived; the fill takes it.
+    void readingArrived(quint64 generation);
+    void takeReading();
+    // Drops the fill still reading, if any (a newer fill or the list's end).
+    void dropReading();
+    void pruneDroppedReaders();
     void SetupColumns();
     void WatchFolder();
     void StopWatching();
     // The order of items by the sort key: indexes into `items`, first to last.
-    std::vector<int> SortOrder(const TPTShellListModel::Items& items);
+    // `ranks`, when given, are the folder's ranks of the items by the sort key's column.
+    std::vector<int> SortOrder(const TPTShellListModel::Items& items,
+                               const std::vector<int>* ranks = nullptr);
     void Resort();
     void ColumnClick(int column);
     void refreshTimerFired();
@@ -252,6 +282,12 @@ private:
     bool m_sortSet = false;
     bool m_hadFocus = false;
     bool m_editing = false; // an item's name is being edited in place
+    // The reading of a fill that completes from the event loop, and its number (arrivals
+    // of older readings are ignored); dropped readings until their threads have ended.
+    std::unique_ptr<TShellListReader> m_reader;
+    quint64 m_readerGeneration = 0;
+    std::vector<std::unique_ptr<TShellListReader>> m_droppedReaders;
+    static int s_fillBudgetMs;
 };
 
 // The published shell list.

@@ -350,6 +350,26 @@ private slots:
         QCOMPARE(child.List1->ItemData(10)->FileName(), QStringLiteral("file10.txt"));
         QCOMPARE(child.Status1->PanelText(0), QStringLiteral("Total: 5000 items"));
     }
+    // The panels get a quarter of the status bar each; that must not widen the window every
+    // time it is laid out.
+    void keepsItsSizeWhileTheEventLoopRuns()
+    {
+        TestDir dir;
+        dir.createFile("a.txt");
+        TfrmChild child({});
+        child.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&child));
+        child.OpenFolder(dir.path());
+        QTest::qWait(100);
+        const QSize settled = child.size();
+        QTest::qWait(300);
+        QCOMPARE(child.size(), settled);
+        int panels = 0;
+        for (int i = 0; i < child.Status1->PanelCount(); ++i)
+            panels += child.Status1->PanelWidth(i);
+        QVERIFY(panels <= child.Status1->width());
+    }
+
     void menuHintsReachTheStatusBar_data()
     {
         QTest::addColumn<bool>("fromTree");
