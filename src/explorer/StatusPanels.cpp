@@ -3,32 +3,6 @@
 #include <QFontMetrics>
 #include <QLabel>
 
-namespace {
-// A panel as wide as its owner sets it when the bar has room, narrower when it has not.
-// As fixed widths, the panels would hold the window's size up: the owner gives them a
-// quarter of the bar each, which with the bar's spacing is more than the bar, so each
-// layout would widen the window and lay it out again, without end.
-class PanelLabel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-    void setPanelWidth(int width)
-    {
-        m_width = width;
-        updateGeometry();
-    }
-    QSize sizeHint() const override
-    {
-        const QSize own = QLabel::sizeHint();
-        return {m_width >= 0 ? m_width : own.width(), own.height()};
-    }
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-private:
-    int m_width = -1;
-};
-} // namespace
-
 TStatusPanels::TStatusPanels(int count, QWidget* parent) : QStatusBar(parent)
 {
     setSizeGripEnabled(false);
@@ -37,7 +11,7 @@ TStatusPanels::TStatusPanels(int count, QWidget* parent) : QStatusBar(parent)
     // (and repaint all of it). Panels past the right edge are cut off.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     for (int i = 0; i < count; ++i) {
-        auto* panel = new PanelLabel(this);
+        auto* panel = new QLabel(this);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
         addWidget(panel, i + 1 == count ? 1 : 0);
@@ -64,7 +38,7 @@ int TStatusPanels::PanelWidth(int panel) const
 void TStatusPanels::SetPanelWidth(int panel, int width)
 {
     if (QLabel* label = m_panels.value(panel))
-        static_cast<PanelLabel*>(label)->setPanelWidth(width);
+        label->setFixedWidth(width);
 }
 
 int TStatusPanels::TextWidth(int panel) const
