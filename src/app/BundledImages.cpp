@@ -10,11 +10,19 @@
 namespace {
 std::atomic<BundledImagePreload*> activePreload = nullptr;
 
-QImage readPng(const QString& resourcePath)
+QImage decodePng(const QString& resourcePath)
 {
     QImageReader reader(resourcePath, "png");
     reader.setAutoDetectImageFormat(false);
     return reader.read();
+}
+
+// Converted as making a pixmap of it would convert it on the main thread.
+QImage readPng(const QString& resourcePath)
+{
+    const QImage image = decodePng(resourcePath);
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                         : QImage::Format_RGB32);
 }
 
 const QString splashPath = QStringLiteral(":/splash/splash.png");
@@ -43,6 +51,17 @@ QImage bundledImage(const QString& resourcePath)
     return readPng(resourcePath);
 }
 
+ShapedPicture bundledShapedPicture(const QString& resourcePath)
+{
+    registerResources();
+    if (BundledImagePreload* preload = activePreload.load()) {
+        ShapedPicture shaped = preload->takeShaped(resourcePath);
+        if (!shaped.picture.isNull())
+            return shaped;
+    }
+    return shapePicture(decodePng(resourcePath));
+}
+
 QIcon bundledIcon(const QString& resourcePath)
 {
     return QIcon(QPixmap::fromImage(bundledImage(resourcePath)));
@@ -65,7 +84,14 @@ BundledImagePreload::~BundledImagePreload()
 
 void BundledImagePreload::decodeAll()
 {
-    QStringList paths{splashPath};
+    // The splash window's shape is the costliest part of showing it.
+    ShapedPicture splash = shapePicture(decodePng(splashPath));
+    {
+        std::lock_guard lock(m_mutex);
+        m_shaped.insert(splashPath, std::move(splash));
+        m_decoded.notify_all();
+    }
+    QStringList paths;
     for (QDirIterator icons(QStringLiteral(":/icons"), {QStringLiteral("*.png")}, QDir::Files);
          icons.hasNext();)
         paths.append(icons.next());
@@ -85,4 +111,11 @@ QImage BundledImagePreload::take(const QString& resourcePath)
     std::unique_lock lock(m_mutex);
     m_decoded.wait(lock, [&] { return m_done || m_images.contains(resourcePath); });
     return m_images.take(resourcePath);
+}
+
+ShapedPicture BundledImagePreload::takeShaped(const QString& resourcePath)
+{
+    std::unique_lock lock(m_mutex);
+    m_decoded.wait(lock, [&] { return m_done || m_shaped.contains(resourcePath); });
+    return m_shaped.take(resourcePath);
 }

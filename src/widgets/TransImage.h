@@ -10,6 +10,17 @@
 // blue values lies between the transparent colour's value and that value plus the tolerance.
 QRegion opaqueRegion(const QImage& image, QColor transparent, int tolerance = 0);
 
+// A picture made ready for a shaped window: its visible region, and the picture in the format
+// the window paints without converting it each time. Making one needs no widgets, so it may be
+// done on another thread.
+struct ShapedPicture
+{
+    QImage picture;
+    QRegion shape;
+};
+ShapedPicture shapePicture(const QImage& picture, QColor transparent = Qt::white,
+                           int tolerance = 0);
+
 // A picture that makes its top-level window borderless, sized to the picture and shaped so
 // that its transparent colour (white by default) lets the desktop show through.
 class TTransImage : public QWidget
@@ -18,6 +29,7 @@ class TTransImage : public QWidget
 public:
     explicit TTransImage(const QImage& picture, QWidget* parent = nullptr,
                          QColor transparent = Qt::white, int tolerance = 0);
+    explicit TTransImage(const ShapedPicture& shaped, QWidget* parent = nullptr);
 
     const QImage& picture() const { return m_picture; }
     QRegion shape() const { return m_shape; }
