@@ -11,6 +11,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
 #include "platform/TerminationSignals.h"
+#include "widgets/LazyIconStyle.h"
 
 int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& beforeShow)
 {
@@ -21,6 +22,8 @@ int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& be
     fonts.applicationReady();
     StartupWarmUp warmUp;
     ChooseIconTheme();
+    // Toolbars and the menu bar read their overflow pictures when they first overflow.
+    QApplication::setStyle(new LazyIconStyle);
 
     // The context menus' clipboard, trash, link and copy verbs run in the file-operation engine.
     platform::InstallFileVerbs();
