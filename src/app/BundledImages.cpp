@@ -1,28 +1,46 @@
 #include "BundledImages.h"
 
+#include "image/PngCodec.h"
+
 #include <QDirIterator>
-#include <QImageReader>
 #include <QPixmap>
+#include <QResource>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
 std::atomic<BundledImagePreload*> activePreload = nullptr;
 
-QImage decodePng(const QString& resourcePath)
+// Read with the program's own decoder: Qt's image reader first looks for format plug-ins,
+// which another thread must not do while the application object is being made.
+QImage decodeBundled(const QString& resourcePath)
 {
-    QImageReader reader(resourcePath, "png");
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
+    const QResource resource(resourcePath);
+    QImage image;
+    QString error;
+    if (!resource.isValid() || !decodePng(resource.uncompressedData(), image, error))
+        return {};
+    return image;
 }
 
-// Converted as making a pixmap of it would convert it on the main thread.
+// In the format a pixmap of it is made of. The decoder gives RGB32 or ARGB32; premultiplying
+// here rather than through QImage's conversions keeps this thread from starting Qt's global
+// thread pool, which would then belong to it.
 QImage readPng(const QString& resourcePath)
 {
-    const QImage image = decodePng(resourcePath);
-    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                         : QImage::Format_RGB32);
+    const QImage image = decodeBundled(resourcePath);
+    if (image.format() != QImage::Format_ARGB32)
+        return image;
+    QImage premultiplied(image.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(premultiplied.scanLine(y));
+        std::transform(from, from + image.width(), to,
+                       [](QRgb pixel) { return qPremultiply(pixel); });
+    }
+    return premultiplied;
 }
 
 const QString splashPath = QStringLiteral(":/splash/splash.png");
@@ -59,7 +77,7 @@ ShapedPicture bundledShapedPicture(const QString& resourcePath)
         if (!shaped.picture.isNull())
             return shaped;
     }
-    return shapePicture(decodePng(resourcePath));
+    return shapePicture(decodeBundled(resourcePath));
 }
 
 QIcon bundledIcon(const QString& resourcePath)
@@ -84,8 +102,9 @@ BundledImagePreload::~BundledImagePreload()
 
 void BundledImagePreload::decodeAll()
 {
-    // The splash window's shape is the costliest part of showing it.
-    ShapedPicture splash = shapePicture(decodePng(splashPath));
+    // The splash window's shape is the costliest part of showing it. The picture has no
+    // transparency, so it needs no conversion that could start Qt's thread pool here.
+    ShapedPicture splash = shapePicture(decodeBundled(splashPath));
     {
         std::lock_guard lock(m_mutex);
         m_shaped.insert(splashPath, std::move(splash));

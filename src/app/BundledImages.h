@@ -13,8 +13,9 @@
 #include <thread>
 
 // Pictures shipped inside the program (toolbar fallbacks, the splash picture). All of them are
-// PNG: naming the format spares the image reader probing every installed format plug-in for
-// each picture, which is most of the cost of loading small pictures at start-up.
+// PNG, read by the program's own decoder: Qt's image reader would probe every installed format
+// plug-in, which is most of the cost of loading small pictures at start-up and may not be done
+// on another thread before the application object exists.
 // Pictures come in the format pixmaps are made of, so that making one converts nothing.
 QImage bundledImage(const QString& resourcePath);
 QIcon bundledIcon(const QString& resourcePath);

@@ -44,6 +44,8 @@ private slots:
         const QString splash = bundledPaths().first();
         const ShapedPicture expected = bundledShapedPicture(splash);
         QVERIFY(!expected.picture.isNull());
+        // Shaping it on the picture thread converts nothing.
+        QCOMPARE(expected.picture.format(), QImage::Format_RGB32);
         QVERIFY(!expected.shape.isEmpty());
         QVERIFY(expected.shape.boundingRect().width() <= expected.picture.width());
         BundledImagePreload preload;
