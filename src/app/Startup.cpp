@@ -20,9 +20,9 @@ int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& be
     auto pictures = std::make_unique<BundledImagePreload>();
     TarnwickApplication app(argc, argv);
     fonts.applicationReady();
-    StartupWarmUp warmUp;
     ChooseIconTheme();
-    // Toolbars and the menu bar read their overflow pictures when they first overflow.
+    // Toolbars and the menu bar read their overflow pictures when they first overflow, the drive
+    // buttons theirs when the window is painted.
     QApplication::setStyle(new LazyIconStyle);
 
     // The context menus' clipboard, trash, link and copy verbs run in the file-operation engine.
@@ -38,6 +38,9 @@ int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& be
     splash->show();
     splash->repaint();
     QApplication::processEvents();
+    // Only now: loading the plug-ins holds the dynamic linker's lock, which painting the
+    // splash needs to start Qt's painting threads.
+    StartupWarmUp warmUp;
 
     // The window and the dialogs lay out no text until shown: they are built while the fonts
     // still load.

@@ -41,8 +41,7 @@ public:
     }
     QString iconName() override { return icon().name(); }
     // Buttons ask this to lay themselves out; only reading the picture would tell, and Qt's
-    // styles have these pictures. The overflow buttons have no text, so they lay out the same
-    // either way.
+    // styles have all of these pictures.
     bool isNull() override { return m_resolved && m_icon.isNull(); }
 
 private:
@@ -70,9 +69,17 @@ LazyIconStyle::LazyIconStyle(QStyle* base) : QProxyStyle(base) {}
 QIcon LazyIconStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option,
                                   const QWidget* widget) const
 {
-    if (standardIcon != SP_ToolBarHorizontalExtensionButton &&
-        standardIcon != SP_ToolBarVerticalExtensionButton)
+    switch (standardIcon) {
+    case SP_ToolBarHorizontalExtensionButton:
+    case SP_ToolBarVerticalExtensionButton:
+    case SP_DriveFDIcon:
+    case SP_DriveHDIcon:
+    case SP_DriveCDIcon:
+    case SP_DriveNetIcon:
+        break;
+    default:
         return QProxyStyle::standardIcon(standardIcon, option, widget);
+    }
     const Qt::LayoutDirection direction =
         option ? option->direction
                : (widget ? widget->layoutDirection() : QGuiApplication::layoutDirection());

@@ -2,10 +2,12 @@
 
 #include <QProxyStyle>
 
-// The desktop's style, except that the pictures of the overflow buttons of toolbars and menu
-// bars are read only when first drawn. Every toolbar and menu bar makes such a button when it
-// is created, and reading its picture reads image files, while the button shows only once its
-// bar runs out of room. Without a base style it uses the one the application would have.
+// The desktop's style, except that some standard pictures are read only when first drawn:
+// - the overflow buttons' of toolbars and menu bars: every bar makes such a button when it is
+//   created, while the button shows only once its bar runs out of room;
+// - the drive pictures: the first picture Qt reads by its contents loads every image-format
+//   plug-in, which a window being built should leave to a warm-up thread until it paints.
+// Without a base style it uses the one the application would have.
 class LazyIconStyle : public QProxyStyle
 {
     Q_OBJECT

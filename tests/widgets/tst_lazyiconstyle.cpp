@@ -32,7 +32,7 @@ class TestLazyIconStyle : public QObject
 {
     Q_OBJECT
 private slots:
-    void overflowPicturesAreReadWhenDrawn_data()
+    void picturesAreReadWhenDrawn_data()
     {
         QTest::addColumn<QStyle::StandardPixmap>("which");
         QTest::addColumn<Qt::LayoutDirection>("direction");
@@ -41,8 +41,10 @@ private slots:
         QTest::newRow("horizontal, right to left")
             << QStyle::SP_ToolBarHorizontalExtensionButton << Qt::RightToLeft;
         QTest::newRow("vertical") << QStyle::SP_ToolBarVerticalExtensionButton << Qt::LeftToRight;
+        QTest::newRow("hard disk") << QStyle::SP_DriveHDIcon << Qt::LeftToRight;
+        QTest::newRow("network drive") << QStyle::SP_DriveNetIcon << Qt::LeftToRight;
     }
-    void overflowPicturesAreReadWhenDrawn()
+    void picturesAreReadWhenDrawn()
     {
         QFETCH(QStyle::StandardPixmap, which);
         QFETCH(Qt::LayoutDirection, direction);
@@ -71,9 +73,9 @@ private slots:
     {
         auto* base = new CountingStyle;
         LazyIconStyle style(base);
-        const QIcon icon = style.standardIcon(QStyle::SP_DriveHDIcon);
-        QCOMPARE(base->asked, QList<QStyle::StandardPixmap>{QStyle::SP_DriveHDIcon});
-        QCOMPARE(imageOf(icon), imageOf(QCommonStyle().standardIcon(QStyle::SP_DriveHDIcon)));
+        const QIcon icon = style.standardIcon(QStyle::SP_DirIcon);
+        QCOMPARE(base->asked, QList<QStyle::StandardPixmap>{QStyle::SP_DirIcon});
+        QCOMPARE(imageOf(icon), imageOf(QCommonStyle().standardIcon(QStyle::SP_DirIcon)));
     }
 
     // Last: it makes the style the application's.
