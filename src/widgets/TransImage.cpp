@@ -1,6 +1,7 @@
 #include "TransImage.h"
 
 #include <QPainter>
+#include <QWindow>
 
 QRegion opaqueRegion(const QImage& source, QColor transparent, int tolerance)
 {
@@ -55,7 +56,11 @@ TTransImage::TTransImage(const ShapedPicture& shaped, QWidget* parent)
     QWidget* frame = window();
     frame->setWindowFlags(frame->windowFlags() | Qt::FramelessWindowHint);
     frame->setFixedSize(m_picture.size());
-    frame->setMask(m_shape);
+    // The shape goes to the window only, not to painting: a widget mask would clip the picture
+    // to hundreds of runs, which Qt paints run by run on worker threads, waiting for them,
+    // instead of copying the picture in one piece.
+    frame->winId();
+    frame->windowHandle()->setMask(m_shape);
 }
 
 void TTransImage::paintEvent(QPaintEvent*)

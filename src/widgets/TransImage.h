@@ -22,7 +22,9 @@ ShapedPicture shapePicture(const QImage& picture, QColor transparent = Qt::white
                            int tolerance = 0);
 
 // A picture that makes its top-level window borderless, sized to the picture and shaped so
-// that its transparent colour (white by default) lets the desktop show through.
+// that its transparent colour (white by default) lets the desktop show through. The shape is
+// given to the window (its native window is created for it), so that the picture is painted
+// unclipped, in one piece.
 class TTransImage : public QWidget
 {
     Q_OBJECT

@@ -1,6 +1,8 @@
 #include "TestMain.h"
 #include "widgets/TransImage.h"
 
+#include <QWindow>
+
 class TestTransImage : public QObject
 {
     Q_OBJECT
@@ -39,7 +41,8 @@ private slots:
         auto* image = new TTransImage(picture({"##..", "...."}), &window);
         QCOMPARE(window.size(), QSize(4, 2));
         QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
-        QCOMPARE(window.mask(), QRegion(0, 0, 2, 1));
+        QVERIFY(window.windowHandle());
+        QCOMPARE(window.windowHandle()->mask(), QRegion(0, 0, 2, 1));
         QCOMPARE(image->shape(), QRegion(0, 0, 2, 1));
     }
     void shapedPictureIsReadyToPaint_data()
@@ -73,7 +76,7 @@ private slots:
         QWidget window;
         auto* image = new TTransImage(shaped, &window);
         QCOMPARE(window.size(), source.size());
-        QCOMPARE(window.mask(), shaped.shape);
+        QCOMPARE(window.windowHandle()->mask(), shaped.shape);
         QCOMPARE(image->picture(), shaped.picture);
     }
 };
