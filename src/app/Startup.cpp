@@ -54,6 +54,7 @@ int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& be
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &frmMain,
                      &QWidget::close);
+    QObject::connect(&frmMain, &TfrmMain::frameShown, &frmMain, [&warmUp] { warmUp.frameShown(); });
     if (beforeShow)
         beforeShow(frmMain);
     frmMain.show();
