@@ -13,13 +13,16 @@
 #include <QToolButton>
 
 namespace {
+// No shortcut: a key sequence made of it is empty.
+constexpr QKeyCombination NoKey = QKeyCombination::fromCombined(0);
+
 struct CommandDef
 {
     QAction* TfrmMain::*member;
     const char* name;
     const char* caption;
     const char* hint;
-    const char* shortcut; // fixed ones; those of FormShow come later
+    QKeyCombination shortcut; // fixed ones; those of FormShow come later
     const char* themeIcon;
     const char* fallbackIcon;
 };
@@ -39,49 +42,50 @@ QIcon commandIcon(const char* themeName, const char* fallbackName)
 void TfrmMain::createActions()
 {
     static const CommandDef commands[] = {
-        {&TfrmMain::actCut, "actCut", "&Cut", "Cut", "Ctrl+X", "edit-cut", "cut"},
-        {&TfrmMain::actCopy, "actCopy", "&Copy", "Copy", "Ctrl+C", "edit-copy", "copy"},
-        {&TfrmMain::actPaste, "actPaste", "&Paste", "Paste", "Ctrl+V", "edit-paste", "paste"},
-        {&TfrmMain::actBack, "actBack", "Back", "Back", "", "go-previous", "back"},
-        {&TfrmMain::actForward, "actForward", "Forward", "Forward", "", "go-next", "forward"},
-        {&TfrmMain::actUp, "actUp", "Up", "Up One Level (Backspace)", "", "go-up", "up"},
-        {&TfrmMain::actLargeIcons, "actLargeIcons", "&Large Icons", "Large Icons", "", "view-grid",
-         "large-icons"},
-        {&TfrmMain::actSmallIcons, "actSmallIcons", "&Small Icons", "Small Icons", "",
+        {&TfrmMain::actCut, "actCut", "&Cut", "Cut", Qt::CTRL | Qt::Key_X, "edit-cut", "cut"},
+        {&TfrmMain::actCopy, "actCopy", "&Copy", "Copy", Qt::CTRL | Qt::Key_C, "edit-copy", "copy"},
+        {&TfrmMain::actPaste, "actPaste", "&Paste", "Paste", Qt::CTRL | Qt::Key_V, "edit-paste",
+         "paste"},
+        {&TfrmMain::actBack, "actBack", "Back", "Back", NoKey, "go-previous", "back"},
+        {&TfrmMain::actForward, "actForward", "Forward", "Forward", NoKey, "go-next", "forward"},
+        {&TfrmMain::actUp, "actUp", "Up", "Up One Level (Backspace)", NoKey, "go-up", "up"},
+        {&TfrmMain::actLargeIcons, "actLargeIcons", "&Large Icons", "Large Icons", NoKey,
+         "view-grid", "large-icons"},
+        {&TfrmMain::actSmallIcons, "actSmallIcons", "&Small Icons", "Small Icons", NoKey,
          "view-app-grid", "small-icons"},
-        {&TfrmMain::actList, "actList", "Lis&t", "List", "", "view-list", "list"},
-        {&TfrmMain::actDetails, "actDetails", "&Details", "Details", "", "view-continuous",
+        {&TfrmMain::actList, "actList", "Lis&t", "List", NoKey, "view-list", "list"},
+        {&TfrmMain::actDetails, "actDetails", "&Details", "Details", NoKey, "view-continuous",
          "details"},
-        {&TfrmMain::actPreview, "actPreview", "&Preview Window", "Preview Window", "F12",
-         "document-print-preview", "preview"},
-        {&TfrmMain::actDelete, "actDelete", "actDelete", "Delete", "", "edit-delete", "delete"},
-        {&TfrmMain::actNewWindow, "actNewWindow", "New", "New Window", "Ctrl+N", "window-new",
-         "new-window"},
-        {&TfrmMain::actCascade, "actCascade", "Cascade", "Cascade", "Ctrl+D", "view-restore",
-         "cascade"},
-        {&TfrmMain::actTileHoriz, "actTileHoriz", "Tile Horizontal", "Tile Horizontal", "Ctrl+H",
-         "view-paged", "tile-horizontal"},
-        {&TfrmMain::actTileVert, "actTileVert", "Tile Vertical", "Tile Vertical", "Ctrl+R",
-         "view-dual", "tile-vertical"},
-        {&TfrmMain::actRefresh, "actRefresh", "&Refresh", "Refresh", "F5", "view-refresh",
-         "refresh"},
-        {&TfrmMain::actZip, "actZip", "Create &Zip File", "Create Zip File", "Ctrl+Z",
+        {&TfrmMain::actPreview, "actPreview", "&Preview Window", "Preview Window",
+         QKeyCombination(Qt::Key_F12), "document-print-preview", "preview"},
+        {&TfrmMain::actDelete, "actDelete", "actDelete", "Delete", NoKey, "edit-delete", "delete"},
+        {&TfrmMain::actNewWindow, "actNewWindow", "New", "New Window", Qt::CTRL | Qt::Key_N,
+         "window-new", "new-window"},
+        {&TfrmMain::actCascade, "actCascade", "Cascade", "Cascade", Qt::CTRL | Qt::Key_D,
+         "view-restore", "cascade"},
+        {&TfrmMain::actTileHoriz, "actTileHoriz", "Tile Horizontal", "Tile Horizontal",
+         Qt::CTRL | Qt::Key_H, "view-paged", "tile-horizontal"},
+        {&TfrmMain::actTileVert, "actTileVert", "Tile Vertical", "Tile Vertical",
+         Qt::CTRL | Qt::Key_R, "view-dual", "tile-vertical"},
+        {&TfrmMain::actRefresh, "actRefresh", "&Refresh", "Refresh", QKeyCombination(Qt::Key_F5),
+         "view-refresh", "refresh"},
+        {&TfrmMain::actZip, "actZip", "Create &Zip File", "Create Zip File", Qt::CTRL | Qt::Key_Z,
          "package-x-generic", "zip"},
-        {&TfrmMain::actUnzip, "actUnzip", "Unzip File", "Unzip File", "Ctrl+U", "document-open",
-         "unzip"},
-        {&TfrmMain::actExpandDrive, "actExpandDrive", "E&xpand Drive", "Expand Drive", "",
+        {&TfrmMain::actUnzip, "actUnzip", "Unzip File", "Unzip File", Qt::CTRL | Qt::Key_U,
+         "document-open", "unzip"},
+        {&TfrmMain::actExpandDrive, "actExpandDrive", "E&xpand Drive", "Expand Drive", NoKey,
          "list-add", "expand-folder"},
-        {&TfrmMain::actCollapseDrive, "actCollapseDrive", "C&ollapse Drive", "Collapse Drive", "",
-         "list-remove", "collapse-folder"},
-        {&TfrmMain::actExpandFolder, "actExpandFolder", "&Expand Folder", "Expand Folder", "",
+        {&TfrmMain::actCollapseDrive, "actCollapseDrive", "C&ollapse Drive", "Collapse Drive",
+         NoKey, "list-remove", "collapse-folder"},
+        {&TfrmMain::actExpandFolder, "actExpandFolder", "&Expand Folder", "Expand Folder", NoKey,
          "list-add", "expand-folder"},
         {&TfrmMain::actCollapseFolder, "actCollapseFolder", "&Collapse Folder", "Collapse Folder",
-         "", "list-remove", "collapse-folder"},
-        {&TfrmMain::actFileFilter, "actFileFilter", "&File Filter", "File Filter", "F11",
-         "edit-find", "file-filter"},
-        {&TfrmMain::actNoFilter, "actNoFilter", "&No Filter", "No Filter", "Ctrl+F11", "edit-clear",
-         "no-filter"},
-        {&TfrmMain::actConvert, "actConvert", "Con&vert Graphic", "Convert Graphic", "",
+         NoKey, "list-remove", "collapse-folder"},
+        {&TfrmMain::actFileFilter, "actFileFilter", "&File Filter", "File Filter",
+         QKeyCombination(Qt::Key_F11), "edit-find", "file-filter"},
+        {&TfrmMain::actNoFilter, "actNoFilter", "&No Filter", "No Filter", Qt::CTRL | Qt::Key_F11,
+         "edit-clear", "no-filter"},
+        {&TfrmMain::actConvert, "actConvert", "Con&vert Graphic", "Convert Graphic", NoKey,
          "image-x-generic", "convert"},
     };
     m_pendingCommands = new QActionGroup(this);
@@ -93,7 +97,7 @@ void TfrmMain::createActions()
         action->setObjectName(QLatin1String(def.name));
         action->setToolTip(QLatin1String(def.hint));
         action->setStatusTip(QLatin1String(def.hint));
-        action->setShortcut(QKeySequence(QLatin1String(def.shortcut)));
+        action->setShortcut(QKeySequence(def.shortcut));
         addAction(action);
         this->*def.member = action;
         ActionList1.append(action);
@@ -171,7 +175,7 @@ void TfrmMain::createMenus()
     m_pendingCommands->addAction(deleteItem);
     addPendingItem(file, "Rename1", QStringLiteral("&Rename"), QKeySequence(Qt::Key_F2));
     addCommandItem(file, "GroupRename1", QStringLiteral("&Group Rename"),
-                   &TfrmMain::GroupRename1Click, QKeySequence(QStringLiteral("Ctrl+F2")));
+                   &TfrmMain::GroupRename1Click, QKeySequence(Qt::CTRL | Qt::Key_F2));
     addPendingItem(file, "Properties1", QStringLiteral("P&roperties"));
     addCommandItem(file, "ChangeDateTime1", QStringLiteral("&Change Date/Time"),
                    &TfrmMain::ChangeDateTime1Click);
@@ -193,14 +197,14 @@ void TfrmMain::createMenus()
     edit->addActions({actCut, actCopy, actPaste});
     edit->addSeparator();
     addPendingItem(edit, "SelectAll1", QStringLiteral("&Select All"),
-                   QKeySequence(QStringLiteral("Ctrl+A")));
+                   QKeySequence(Qt::CTRL | Qt::Key_A));
     addPendingItem(edit, "DeselectAll1", QStringLiteral("&Deselect All"),
-                   QKeySequence(QStringLiteral("Ctrl+L")));
+                   QKeySequence(Qt::CTRL | Qt::Key_L));
     addPendingItem(edit, "InvertSelection1", QStringLiteral("&Invert Selection"),
-                   QKeySequence(QStringLiteral("Ctrl+I")));
+                   QKeySequence(Qt::CTRL | Qt::Key_I));
     edit->addSeparator();
     addCommandItem(edit, "GoToFolder1", QStringLiteral("&Go To Folder"),
-                   &TfrmMain::GoToFolder1Click, QKeySequence(QStringLiteral("Ctrl+G")));
+                   &TfrmMain::GoToFolder1Click, QKeySequence(Qt::CTRL | Qt::Key_G));
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("View1"));
