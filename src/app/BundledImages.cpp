@@ -97,6 +97,11 @@ BundledImagePreload::BundledImagePreload()
 BundledImagePreload::~BundledImagePreload()
 {
     activePreload.store(nullptr);
+    {
+        // Pictures nobody asked for by now (those the icon theme has) are left undecoded.
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
     m_decoder.join();
 }
 
@@ -115,6 +120,8 @@ void BundledImagePreload::decodeAll()
          icons.hasNext();)
         paths.append(icons.next());
     for (const QString& path : paths) {
+        if (std::lock_guard lock(m_mutex); m_stopping)
+            break;
         QImage image = readPng(path);
         std::lock_guard lock(m_mutex);
         m_images.insert(path, std::move(image));

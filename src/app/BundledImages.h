@@ -25,9 +25,9 @@ ShapedPicture bundledShapedPicture(const QString& resourcePath);
 // Decodes every bundled picture on a thread of its own, the splash picture first and shaped,
 // while the main thread starts the application and builds the windows. While it lives,
 // bundledImage() and bundledShapedPicture() hand out each prepared picture once, waiting for
-// it if it is still being prepared. Pictures
-// need no application object, so it may start before one exists. Create it on the main
-// thread; at most one at a time.
+// it if it is still being prepared. Pictures need no application object, so it may start
+// before one exists. Create it on the main thread; at most one at a time. When it goes, the
+// pictures not yet decoded are left out.
 class BundledImagePreload
 {
 public:
@@ -49,5 +49,6 @@ private:
     QHash<QString, QImage> m_images;
     QHash<QString, ShapedPicture> m_shaped;
     bool m_done = false;
+    bool m_stopping = false;
     std::thread m_decoder;
 };
