@@ -1,20 +1,46 @@
 #include "BundledImages.h"
 
+#include "image/PngCodec.h"
+
 #include <QDirIterator>
-#include <QImageReader>
 #include <QPixmap>
+#include <QResource>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
 std::atomic<BundledImagePreload*> activePreload = nullptr;
 
+// Read with the program's own decoder: Qt's image reader first looks for format plug-ins,
+// which another thread must not do while the application object is being made.
+QImage decodeBundled(const QString& resourcePath)
+{
+    const QResource resource(resourcePath);
+    QImage image;
+    QString error;
+    if (!resource.isValid() || !decodePng(resource.uncompressedData(), image, error))
+        return {};
+    return image;
+}
+
+// In the format a pixmap of it is made of. The decoder gives RGB32 or ARGB32; premultiplying
+// here rather than through QImage's conversions keeps this thread from starting Qt's global
+// thread pool, which would then belong to it.
 QImage readPng(const QString& resourcePath)
 {
-    QImageReader reader(resourcePath, "png");
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
+    const QImage image = decodeBundled(resourcePath);
+    if (image.format() != QImage::Format_ARGB32)
+        return image;
+    QImage premultiplied(image.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(premultiplied.scanLine(y));
+        std::transform(from, from + image.width(), to,
+                       [](QRgb pixel) { return qPremultiply(pixel); });
+    }
+    return premultiplied;
 }
 
 const QString splashPath = QStringLiteral(":/splash/splash.png");
@@ -43,6 +69,17 @@ QImage bundledImage(const QString& resourcePath)
     return readPng(resourcePath);
 }
 
+ShapedPicture bundledShapedPicture(const QString& resourcePath)
+{
+    registerResources();
+    if (BundledImagePreload* preload = activePreload.load()) {
+        ShapedPicture shaped = preload->takeShaped(resourcePath);
+        if (!shaped.picture.isNull())
+            return shaped;
+    }
+    return shapePicture(decodeBundled(resourcePath));
+}
+
 QIcon bundledIcon(const QString& resourcePath)
 {
     return QIcon(QPixmap::fromImage(bundledImage(resourcePath)));
@@ -60,16 +97,31 @@ BundledImagePreload::BundledImagePreload()
 BundledImagePreload::~BundledImagePreload()
 {
     activePreload.store(nullptr);
+    {
+        // Pictures nobody asked for by now (those the icon theme has) are left undecoded.
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
     m_decoder.join();
 }
 
 void BundledImagePreload::decodeAll()
 {
-    QStringList paths{splashPath};
+    // The splash window's shape is the costliest part of showing it. The picture has no
+    // transparency, so it needs no conversion that could start Qt's thread pool here.
+    ShapedPicture splash = shapePicture(decodeBundled(splashPath));
+    {
+        std::lock_guard lock(m_mutex);
+        m_shaped.insert(splashPath, std::move(splash));
+        m_decoded.notify_all();
+    }
+    QStringList paths;
     for (QDirIterator icons(QStringLiteral(":/icons"), {QStringLiteral("*.png")}, QDir::Files);
          icons.hasNext();)
         paths.append(icons.next());
     for (const QString& path : paths) {
+        if (std::lock_guard lock(m_mutex); m_stopping)
+            break;
         QImage image = readPng(path);
         std::lock_guard lock(m_mutex);
         m_images.insert(path, std::move(image));
@@ -85,4 +137,11 @@ QImage BundledImagePreload::take(const QString& resourcePath)
     std::unique_lock lock(m_mutex);
     m_decoded.wait(lock, [&] { return m_done || m_images.contains(resourcePath); });
     return m_images.take(resourcePath);
+}
+
+ShapedPicture BundledImagePreload::takeShaped(const QString& resourcePath)
+{
+    std::unique_lock lock(m_mutex);
+    m_decoded.wait(lock, [&] { return m_done || m_shaped.contains(resourcePath); });
+    return m_shaped.take(resourcePath);
 }

@@ -2,6 +2,7 @@
 
 #include "explorer/NavigationHistory.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QModelIndex>
 #include <QPointer>
@@ -244,6 +245,12 @@ private:
     void createDriveButtons();
     // The active tree's folder, or the home folder while no explorer window is open.
     QString commandFolder() const;
+    // Queues an item for a drop-down menu, nullptr for a separator; the queued items are
+    // placed when their menu first opens.
+    void queueMenuItem(QMenu* menu, QAction* item);
+    void placeMenuItemsOnFirstShow();
+    // A submenu of a menu, queued as its item.
+    QMenu* addSubMenu(QMenu* menu, const char* name, const QString& title);
     // A menu item of a command still to come: present with its name, kept disabled.
     QAction* addPendingItem(QMenu* menu, const char* name, const QString& caption,
                             const QKeySequence& shortcut = {});
@@ -286,6 +293,7 @@ private:
     static constexpr int StartUpWithoutFrameMs = 1000;
     StartUp m_startUp = StartUp::NotShown;
     QList<QAction*> m_windowListActions;
+    QHash<QMenu*, QList<QAction*>> m_unplacedMenuItems;
     // Commands whose handling comes later: the group keeps them disabled whatever the
     // explorer windows ask.
     QActionGroup* m_pendingCommands = nullptr;

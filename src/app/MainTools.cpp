@@ -181,7 +181,9 @@ void TfrmMain::ControlPanel1Click()
 
 void TfrmMain::BuildUserToolsMenu()
 {
-    const QList<QAction*> items = findChild<QMenu*>(QStringLiteral("Tools1"))->actions();
+    // The menu's own items, whether or not it has been opened yet.
+    const QList<QAction*> items = findChild<QMenu*>(QStringLiteral("Tools1"))
+                                      ->findChildren<QAction*>(Qt::FindDirectChildrenOnly);
     for (int tag = 1; tag <= 9; ++tag) {
         const QString tool =
             PFormSettings1->SettingByName(QStringLiteral("UserTool%1").arg(tag)).AsString();

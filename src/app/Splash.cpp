@@ -6,9 +6,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-QImage TfrmSplash::picture()
+ShapedPicture TfrmSplash::picture()
 {
-    return bundledImage(QStringLiteral(":/splash/splash.png"));
+    return bundledShapedPicture(QStringLiteral(":/splash/splash.png"));
 }
 
 TfrmSplash::TfrmSplash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)

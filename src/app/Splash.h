@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QImage>
+#include "widgets/TransImage.h"
+
 #include <QWidget>
 
 class TTransImage;
@@ -13,8 +14,8 @@ class TfrmSplash : public QWidget
 public:
     TfrmSplash();
 
-    // The splash picture, 409 x 200 on a white ground.
-    static QImage picture();
+    // The splash picture, 409 x 200 on a white ground, with its shape.
+    static ShapedPicture picture();
 
     TTransImage* image() const { return m_image; }
 

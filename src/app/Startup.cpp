@@ -11,6 +11,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Registry.h"
 #include "platform/TerminationSignals.h"
+#include "widgets/LazyIconStyle.h"
 
 int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& beforeShow)
 {
@@ -19,8 +20,10 @@ int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& be
     auto pictures = std::make_unique<BundledImagePreload>();
     TarnwickApplication app(argc, argv);
     fonts.applicationReady();
-    StartupWarmUp warmUp;
     ChooseIconTheme();
+    // Toolbars and the menu bar read their overflow pictures when they first overflow, the drive
+    // buttons theirs when the window is painted.
+    QApplication::setStyle(new LazyIconStyle);
 
     // The context menus' clipboard, trash, link and copy verbs run in the file-operation engine.
     platform::InstallFileVerbs();
@@ -35,6 +38,9 @@ int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& be
     splash->show();
     splash->repaint();
     QApplication::processEvents();
+    // Only now: loading the plug-ins holds the dynamic linker's lock, which painting the
+    // splash needs to start Qt's painting threads.
+    StartupWarmUp warmUp;
 
     // The window and the dialogs lay out no text until shown: they are built while the fonts
     // still load.
@@ -48,6 +54,7 @@ int runTarnwick(int& argc, char** argv, const std::function<void(TfrmMain&)>& be
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &frmMain,
                      &QWidget::close);
+    QObject::connect(&frmMain, &TfrmMain::frameShown, &frmMain, [&warmUp] { warmUp.frameShown(); });
     if (beforeShow)
         beforeShow(frmMain);
     frmMain.show();

@@ -50,6 +50,37 @@ QString normalPath(const QString& path)
     return pathParts(path).join(u'\\');
 }
 
+// The map key of a path: its normal form in lower case; empty when it names no key. Paths are
+// mostly normal already; only the others are split and joined again.
+QString keyIndex(const QString& path)
+{
+    if (path.isEmpty() || path.front() == u'\\' || path.back() == u'\\' ||
+        path.contains(QLatin1String("\\\\"))) {
+        return asciiLower(normalPath(path));
+    }
+    if (path.front() == u'-' || hasControlCharacter(path)) {
+        return {};
+    }
+    return asciiLower(path);
+}
+
+// Value names compare without regard to ASCII case, without making lower-case copies.
+bool sameName(QStringView a, QStringView b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    auto lower = [](QChar c) {
+        return c >= u'A' && c <= u'Z' ? char16_t(c.unicode() + 32) : c.unicode();
+    };
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 QByteArray utf16Bytes(const QString& text)
 {
     QByteArray bytes;
@@ -240,11 +271,11 @@ bool RegistryHive::isValidName(const QString& name)
 
 const RegistryHive::Key* RegistryHive::findKey(const QString& path) const
 {
-    const QString normal = normalPath(path);
-    if (normal.isEmpty()) {
+    const QString index = keyIndex(path);
+    if (index.isEmpty()) {
         return nullptr;
     }
-    const auto found = m_keys.find(asciiLower(normal));
+    const auto found = m_keys.find(index);
     return found == m_keys.end() ? nullptr : &found->second;
 }
 
@@ -280,7 +311,7 @@ bool RegistryHive::createKey(const QString& path)
 
 bool RegistryHive::deleteKey(const QString& path, bool recursive)
 {
-    const QString lower = asciiLower(normalPath(path));
+    const QString lower = keyIndex(path);
     const auto found = m_keys.find(lower);
     if (lower.isEmpty() || found == m_keys.end()) {
         return false;
@@ -328,9 +359,8 @@ QStringList RegistryHive::valueNames(const QString& path) const
 std::optional<RegistryValue> RegistryHive::value(const QString& path, const QString& name) const
 {
     if (const Key* key = findKey(path)) {
-        const QString lower = asciiLower(name);
         for (const Entry& entry : key->values) {
-            if (asciiLower(entry.name) == lower) {
+            if (sameName(entry.name, name)) {
                 return entry.value;
             }
         }
@@ -344,9 +374,8 @@ bool RegistryHive::setValue(const QString& path, const QString& name, const Regi
     if (!key || !isValidName(name)) {
         return false;
     }
-    const QString lower = asciiLower(name);
     for (Entry& entry : key->values) {
-        if (asciiLower(entry.name) == lower) {
+        if (sameName(entry.name, name)) {
             entry.value = value;
             return true;
         }
@@ -361,8 +390,7 @@ bool RegistryHive::deleteValue(const QString& path, const QString& name)
     if (!key) {
         return false;
     }
-    const QString lower = asciiLower(name);
-    return key->values.removeIf([&](const Entry& e) { return asciiLower(e.name) == lower; }) > 0;
+    return key->values.removeIf([&](const Entry& e) { return sameName(e.name, name); }) > 0;
 }
 
 QByteArray RegistryHive::toText() const

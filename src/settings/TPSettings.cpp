@@ -4,6 +4,8 @@
 
 #include <QMetaMethod>
 
+#include <algorithm>
+
 namespace {
 const char organizationKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 } // namespace
@@ -27,7 +29,15 @@ void TPSettings::declare(const QList<TPSettingDeclaration>& declarations)
         if (declaration.Name.isEmpty() && declaration.BoundProperty.isEmpty()) {
             throw EPSettingsException("A setting needs a name or a bound property");
         }
-        if (!this->declarations().contains(declaration)) {
+        // Compared in place: building the list of declarations for each one made declaring
+        // a form's settings quadratic.
+        const bool declared =
+            std::any_of(m_settings.begin(), m_settings.end(), [&](const auto& setting) {
+                return TPSettingDeclaration{setting->Name, setting->BoundProperty,
+                                            setting->RelAppSetting,
+                                            setting->Encrypted} == declaration;
+            });
+        if (!declared) {
             m_settings.push_back(std::make_unique<TPSetting>(m_bindRoot, declaration));
         }
     }

@@ -1,6 +1,7 @@
 #include "TransImage.h"
 
 #include <QPainter>
+#include <QWindow>
 
 QRegion opaqueRegion(const QImage& source, QColor transparent, int tolerance)
 {
@@ -35,14 +36,31 @@ QRegion opaqueRegion(const QImage& source, QColor transparent, int tolerance)
     return region;
 }
 
-TTransImage::TTransImage(const QImage& picture, QWidget* parent, QColor transparent, int tolerance)
-    : QWidget(parent), m_picture(picture), m_shape(opaqueRegion(picture, transparent, tolerance))
+ShapedPicture shapePicture(const QImage& picture, QColor transparent, int tolerance)
 {
-    setFixedSize(picture.size());
+    // The formats the backing store takes as they are; any other one, such as a colour map,
+    // would be converted on every paint.
+    return {picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                              : QImage::Format_RGB32),
+            opaqueRegion(picture, transparent, tolerance)};
+}
+
+TTransImage::TTransImage(const QImage& picture, QWidget* parent, QColor transparent, int tolerance)
+    : TTransImage(shapePicture(picture, transparent, tolerance), parent)
+{}
+
+TTransImage::TTransImage(const ShapedPicture& shaped, QWidget* parent)
+    : QWidget(parent), m_picture(shaped.picture), m_shape(shaped.shape)
+{
+    setFixedSize(m_picture.size());
     QWidget* frame = window();
     frame->setWindowFlags(frame->windowFlags() | Qt::FramelessWindowHint);
-    frame->setFixedSize(picture.size());
-    frame->setMask(m_shape);
+    frame->setFixedSize(m_picture.size());
+    // The shape goes to the window only, not to painting: a widget mask would clip the picture
+    // to hundreds of runs, which Qt paints run by run on worker threads, waiting for them,
+    // instead of copying the picture in one piece.
+    frame->winId();
+    frame->windowHandle()->setMask(m_shape);
 }
 
 void TTransImage::paintEvent(QPaintEvent*)

@@ -39,6 +39,24 @@ private slots:
         QCOMPARE(bundledImage(paths.last()), expected.last());
     }
 
+    void preloadShapesTheSplashPicture()
+    {
+        const QString splash = bundledPaths().first();
+        const ShapedPicture expected = bundledShapedPicture(splash);
+        QVERIFY(!expected.picture.isNull());
+        // Shaping it on the picture thread converts nothing.
+        QCOMPARE(expected.picture.format(), QImage::Format_RGB32);
+        QVERIFY(!expected.shape.isEmpty());
+        QVERIFY(expected.shape.boundingRect().width() <= expected.picture.width());
+        BundledImagePreload preload;
+        const ShapedPicture preloaded = bundledShapedPicture(splash);
+        QCOMPARE(preloaded.picture, expected.picture);
+        QCOMPARE(preloaded.shape, expected.shape);
+        // Handed out once; asked again, it is shaped again.
+        QVERIFY(preload.takeShaped(splash).picture.isNull());
+        QCOMPARE(bundledShapedPicture(splash).shape, expected.shape);
+    }
+
     void preloadMayGoUnused()
     {
         const QStringList paths = bundledPaths();

@@ -31,8 +31,10 @@ QStringList names(TPTCustomShellList& list)
     return result;
 }
 
-QStringList captions(const QMenu* menu)
+// The items of a drop-down menu, as shown when it opens.
+QStringList captions(QMenu* menu)
 {
+    emit menu->aboutToShow();
     QStringList result;
     for (const QAction* item : menu->actions())
         result << (item->isSeparator() ? QStringLiteral("-") : item->text());
@@ -110,6 +112,27 @@ private slots:
         QCOMPARE(action->shortcut(), shortcut);
         QCOMPARE(action->isEnabled(), enabled);
         QVERIFY(!action->icon().isNull());
+    }
+
+    void menusFillWhenFirstOpened()
+    {
+        auto main = showMainWindow();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        auto* edit = main->findChild<QMenu*>("Edit1");
+        QVERIFY(edit->actions().isEmpty());
+        // The items' shortcuts work before their menu was ever opened.
+        QSignalSpy deselected(main->findChild<QAction*>("DeselectAll1"), &QAction::triggered);
+        QTest::keyClick(main->List1, Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(deselected.count(), 1);
+        const QStringList items = captions(edit);
+        QCOMPARE(items.size(), 9);
+        // Opened again, nothing is added twice.
+        QCOMPARE(captions(edit), items);
+        // A submenu fills when it opens, as its menu does.
+        auto* newMenu = main->findChild<QMenu*>("New2");
+        captions(main->findChild<QMenu*>("FFile1"));
+        QCOMPARE(captions(newMenu), QStringList({"&Folder", "&Shortcut"}));
     }
 
     void menusAndToolbarInOrder()

@@ -6,11 +6,17 @@
 #include <QLibraryInfo>
 
 namespace {
+// Whether a file whose path contains the given text is mapped into this process.
+bool mapsFile(const QString& path)
+{
+    QFile maps("/proc/self/maps");
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(path.toUtf8());
+}
+
 // Whether a library of the given folder is mapped into this process.
 bool mapsLibraryIn(const QString& folder)
 {
-    QFile maps("/proc/self/maps");
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(folder.toUtf8() + '/');
+    return mapsFile(folder + '/');
 }
 } // namespace
 
@@ -29,6 +35,22 @@ private slots:
             StartupWarmUp warmUp;
         }
         QVERIFY(mapsLibraryIn(plugins));
+    }
+
+    void readsTheContentTypesOnceTheFrameIsShown()
+    {
+        // The shared content-type database is mapped into the process when it is first read.
+        const QString types = "/mime/mime.cache";
+        QVERIFY(!mapsFile(types));
+        {
+            StartupWarmUp warmUp;
+        }
+        QVERIFY(!mapsFile(types));
+        {
+            StartupWarmUp warmUp;
+            warmUp.frameShown();
+        }
+        QVERIFY(mapsFile(types));
     }
 };
 

@@ -86,6 +86,35 @@ private slots:
         QVERIFY(!hive.value("Software\\Tarnwick", "Value"));
     }
 
+    void lookupNormalisesPaths_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("isKey");
+        QTest::addColumn<bool>("holdsValue");
+        QTest::newRow("as created") << "Software\\Tarnwick" << true << true;
+        QTest::newRow("other case") << "SOFTWARE\\tarnwick" << true << true;
+        QTest::newRow("leading separator") << "\\Software\\Tarnwick" << true << true;
+        QTest::newRow("trailing separator") << "Software\\Tarnwick\\" << true << true;
+        QTest::newRow("doubled separator") << "Software\\\\Tarnwick" << true << true;
+        QTest::newRow("parent") << "Software" << true << false;
+        QTest::newRow("longer name") << "Software\\Tarnwick2" << false << false;
+        QTest::newRow("deletion mark") << "-Software\\Tarnwick" << false << false;
+        QTest::newRow("control character") << "Software\\Tarn\nwick" << false << false;
+        QTest::newRow("separators only") << "\\\\" << false << false;
+        QTest::newRow("empty") << "" << false << false;
+    }
+    void lookupNormalisesPaths()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, isKey);
+        QFETCH(bool, holdsValue);
+        RegistryHive hive;
+        QVERIFY(hive.createKey("Software\\Tarnwick"));
+        QVERIFY(hive.setValue("Software\\Tarnwick", "Name", RegistryValue::dword(7)));
+        QCOMPARE(hive.hasKey(path), isKey);
+        QCOMPARE(hive.value(path, "NAME").has_value(), holdsValue);
+    }
+
     void deleteKeyRefusesSubkeys()
     {
         RegistryHive hive;

@@ -1,6 +1,8 @@
 #include "TestMain.h"
 #include "widgets/TransImage.h"
 
+#include <QWindow>
+
 class TestTransImage : public QObject
 {
     Q_OBJECT
@@ -39,8 +41,43 @@ private slots:
         auto* image = new TTransImage(picture({"##..", "...."}), &window);
         QCOMPARE(window.size(), QSize(4, 2));
         QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
-        QCOMPARE(window.mask(), QRegion(0, 0, 2, 1));
+        QVERIFY(window.windowHandle());
+        QCOMPARE(window.windowHandle()->mask(), QRegion(0, 0, 2, 1));
         QCOMPARE(image->shape(), QRegion(0, 0, 2, 1));
+    }
+    void shapedPictureIsReadyToPaint_data()
+    {
+        QTest::addColumn<QImage>("source");
+        QTest::addColumn<QImage::Format>("painted");
+        QImage colourMap(3, 1, QImage::Format_Indexed8);
+        colourMap.setColorTable({qRgb(255, 255, 255), qRgb(10, 20, 30)});
+        colourMap.setPixel(0, 0, 1);
+        colourMap.setPixel(1, 0, 0);
+        colourMap.setPixel(2, 0, 1);
+        QTest::newRow("colour map") << colourMap << QImage::Format_RGB32;
+        QImage translucent(3, 1, QImage::Format_ARGB32);
+        translucent.setPixel(0, 0, qRgba(0, 0, 0, 128));
+        translucent.setPixel(1, 0, qRgba(255, 255, 255, 255));
+        translucent.setPixel(2, 0, qRgba(10, 20, 30, 255));
+        QTest::newRow("alpha") << translucent << QImage::Format_ARGB32_Premultiplied;
+    }
+    void shapedPictureIsReadyToPaint()
+    {
+        QFETCH(QImage, source);
+        QFETCH(QImage::Format, painted);
+        const ShapedPicture shaped = shapePicture(source);
+        QCOMPARE(shaped.picture.format(), painted);
+        // The shape is the source's, and the picture shows the same colours.
+        QCOMPARE(shaped.shape, opaqueRegion(source, Qt::white));
+        QCOMPARE(shaped.shape, QRegion(0, 0, 1, 1) + QRegion(2, 0, 1, 1));
+        for (int x = 0; x < source.width(); ++x)
+            QCOMPARE(shaped.picture.pixel(x, 0), source.pixel(x, 0));
+
+        QWidget window;
+        auto* image = new TTransImage(shaped, &window);
+        QCOMPARE(window.size(), source.size());
+        QCOMPARE(window.windowHandle()->mask(), shaped.shape);
+        QCOMPARE(image->picture(), shaped.picture);
     }
 };
 
