@@ -4,8 +4,9 @@
 
 class QLabel;
 
-// A status bar of fixed panels, each holding one text; panel widths are set by the owner.
-// Its panels never widen the window: those that do not fit are cut off at the right edge.
+// A status bar of fixed panels side by side, each holding one text; panel widths are set by
+// the owner. The panels never widen the window: those that do not fit are cut off at the
+// right edge.
 class TStatusPanels : public QStatusBar
 {
     Q_OBJECT
@@ -20,6 +21,14 @@ public:
     // The width the panel's text needs in pixels.
     int TextWidth(int panel) const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    static constexpr int PanelMargin = 2;
+    static constexpr int PanelGap = 2;
+    void placePanels();
+
     QList<QLabel*> m_panels;
+    QList<int> m_widths; // as set by the owner; -1 until set
 };

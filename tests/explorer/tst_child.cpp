@@ -11,6 +11,7 @@
 #include "shell/PTCustomListView.h"
 #include <QAction>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QSignalSpy>
@@ -150,9 +151,8 @@ private slots:
         QTest::newRow("a text wider than its panel") << QString(300, QLatin1Char('x'));
     }
 
-    // Four panels of a quarter each, with the status bar's spacing between them, are wider
-    // than the bar: they are cut at its edge, and the window keeps its width however often
-    // the texts change.
+    // Four panels of a quarter each, with gaps between them, are wider than the bar: they are
+    // cut at its edge, and the window keeps its width however often the texts change.
     void statusPanelsKeepTheWindowWidth()
     {
         QFETCH(QString, selection);
@@ -175,6 +175,11 @@ private slots:
         QCOMPARE(child.Status1->PanelWidth(0), quarter);
         QCOMPARE(child.Status1->PanelWidth(1), textWidth >= quarter - 5 ? textWidth + 5 : quarter);
         QCOMPARE(child.Status1->PanelWidth(3), quarter);
+        // Side by side, never over each other: what does not fit is cut off at the edge.
+        const QList<QLabel*> panels = child.Status1->findChildren<QLabel*>();
+        QCOMPARE(panels.size(), 4);
+        for (int i = 0; i + 1 < panels.size(); ++i)
+            QVERIFY(panels[i]->geometry().right() < panels[i + 1]->geometry().left());
         for (int i = 0; i < 3; ++i) {
             dir.createSparseFile(QStringLiteral("new%1.bin").arg(i), 1024 * 1024 * (i + 1));
             QTRY_COMPARE_WITH_TIMEOUT(child.List1->Count(), i + 2, 5000);
