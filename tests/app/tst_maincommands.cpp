@@ -1,3 +1,4 @@
+#include "ShellListNames.h"
 #include "ShownMainWindow.h"
 #include "TestDir.h"
 #include "TestEnvironment.h"
@@ -23,14 +24,6 @@
 #include <QToolButton>
 
 namespace {
-QStringList names(TPTCustomShellList& list)
-{
-    QStringList result;
-    for (int row = 0; row < list.Count(); ++row)
-        result << list.ItemData(row)->FileName();
-    return result;
-}
-
 // The items of a drop-down menu, as shown when it opens.
 QStringList captions(QMenu* menu)
 {
@@ -210,7 +203,7 @@ private slots:
         open(*main, dir.path());
         main->findChild<QAction*>("ByExtension1")->trigger();
         main->findChild<QAction*>(item)->trigger();
-        QCOMPARE(names(*main->List1), order);
+        QCOMPARE(ListedFileNames(*main->List1), order);
     }
 
     void refreshReachesEveryWindow()
@@ -223,12 +216,12 @@ private slots:
         for (TfrmChild* child : main->explorerWindows())
             child->Tree1->SetCurrentPath(dir.path());
         for (TfrmChild* child : main->explorerWindows())
-            QCOMPARE(names(*child->List1), QStringList({"old"}));
+            QCOMPARE(ListedFileNames(*child->List1), QStringList({"old"}));
         // No events in between: only the command can have found the new file.
         dir.createFiles({"new"});
         main->actRefresh->trigger();
         for (TfrmChild* child : main->explorerWindows()) {
-            QStringList shown = names(*child->List1);
+            QStringList shown = ListedFileNames(*child->List1);
             shown.sort();
             QCOMPARE(shown, QStringList({"new", "old"}));
         }

@@ -1,3 +1,4 @@
+#include "ShellListNames.h"
 #include "TestDir.h"
 #include "TestMain.h"
 #include "explorer/Child.h"
@@ -17,17 +18,9 @@
 #include <QSignalSpy>
 
 namespace {
-QStringList names(TPTCustomShellList& list)
-{
-    QStringList result;
-    for (int row = 0; row < list.Count(); ++row)
-        result << list.ItemData(row)->FileName();
-    return result;
-}
-
 int rowOf(TPTCustomShellList& list, const QString& name)
 {
-    return int(names(list).indexOf(name));
+    return int(ListedFileNames(list).indexOf(name));
 }
 } // namespace
 
@@ -273,7 +266,7 @@ private slots:
         child.OpenFolder(dir.path());
         child.ApplyFileFilters(include, exclude);
         QCOMPARE(child.windowTitle(), dir.path() + suffix);
-        QCOMPARE(names(*child.List1), shown);
+        QCOMPARE(ListedFileNames(*child.List1), shown);
     }
 
     void extensionSortFromTheNameHeader()
@@ -283,13 +276,13 @@ private slots:
         TfrmChild child({});
         child.OpenFolder(dir.path());
         TPTShellList& list = *child.List1;
-        QCOMPARE(names(list), QStringList({"a.txt", "b.doc", "c"}));
+        QCOMPARE(ListedFileNames(list), QStringList({"a.txt", "b.doc", "c"}));
         QHeaderView* header = list.DetailsView()->header();
         emit header->customContextMenuRequested(QPoint(header->sectionPosition(1) + 2, 2));
         QCOMPARE(list.SortKey(), 1);
         emit header->customContextMenuRequested(QPoint(2, 2));
         QCOMPARE(list.SortKey(), 0);
-        QCOMPARE(names(list), QStringList({"c", "b.doc", "a.txt"}));
+        QCOMPARE(ListedFileNames(list), QStringList({"c", "b.doc", "a.txt"}));
     }
 
     void extensionSortComparesUpperCasedLastExtensions()
@@ -303,8 +296,8 @@ private slots:
         child.OpenFolder(dir.path());
         TPTShellList& list = *child.List1;
         list.SetSort(0);
-        QCOMPARE(names(list), QStringList({"c", "d.E", "h.tar.gz", "k.Tx", "i.TXT", "j.txt", "g.z",
-                                           "f._a", "e.\xc3\xa9"}));
+        QCOMPARE(ListedFileNames(list), QStringList({"c", "d.E", "h.tar.gz", "k.Tx", "i.TXT",
+                                                     "j.txt", "g.z", "f._a", "e.\xc3\xa9"}));
     }
 
     void recordsHistoryAndEnablesCommands()

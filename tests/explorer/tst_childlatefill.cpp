@@ -1,3 +1,4 @@
+#include "ShellListNames.h"
 #include "TestDir.h"
 #include "TestMain.h"
 #include "explorer/Child.h"
@@ -13,14 +14,6 @@
 // fill of a file-system folder completes late.
 
 namespace {
-QStringList names(TPTCustomShellList& list)
-{
-    QStringList result;
-    for (int row = 0; row < list.Count(); ++row)
-        result << list.ItemData(row)->FileName();
-    return result;
-}
-
 bool waitForItems(TPTCustomShellList& list)
 {
     return QTest::qWaitFor([&] { return !list.IsFilling(); }, 10000);
@@ -50,7 +43,7 @@ private slots:
         QCOMPARE(child.Status1->PanelText(0), QStringLiteral("Total: 0 items"));
         QCOMPARE(child.windowTitle(), dir.path("a"));
         QVERIFY(waitForItems(*child.List1));
-        QCOMPARE(names(*child.List1), QStringList({"one", "two"}));
+        QCOMPARE(ListedFileNames(*child.List1), QStringList({"one", "two"}));
         QCOMPARE(child.Status1->PanelText(0), QStringLiteral("Total: 2 items, 3KB"));
         QCOMPARE(child.List1->FocusedRow(), 0);
         QVERIFY(child.Status1->PanelText(2).startsWith(QStringLiteral(" Disk free space: ")));
@@ -102,7 +95,7 @@ private slots:
         QCOMPARE(child.List1->IsFilling(), late);
         QVERIFY(waitForItems(*child.List1));
         QCOMPARE(child.List1->Folder().Path(), dir.path());
-        QCOMPARE(names(*child.List1), shown);
+        QCOMPARE(ListedFileNames(*child.List1), shown);
         QCOMPARE(child.Status1->PanelText(0), total);
         QCOMPARE(child.List1->FocusedRow(), 0);
     }

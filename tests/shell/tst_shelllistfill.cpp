@@ -1,3 +1,4 @@
+#include "ShellListNames.h"
 #include "TestDir.h"
 #include "TestMain.h"
 #include "platform/SilentAbort.h"
@@ -14,14 +15,6 @@
 // folder completes late, whatever the folder's size.
 
 namespace {
-QStringList names(TPTCustomShellList& list)
-{
-    QStringList result;
-    for (int row = 0; row < list.Count(); ++row)
-        result << list.ItemData(row)->FileName();
-    return result;
-}
-
 // A list without the fill its creation queues, raising its events into `events`.
 struct RecordedList
 {
@@ -79,7 +72,7 @@ private slots:
         QCOMPARE(recorded.events, QStringList({"start", "changed"}));
         QVERIFY(recorded.waitForItems());
         QCOMPARE(recorded.events, QStringList({"start", "changed", "add", "add", "complete"}));
-        QCOMPARE(names(list), QStringList({"x.txt", "y.txt"}));
+        QCOMPARE(ListedFileNames(list), QStringList({"x.txt", "y.txt"}));
         QCOMPARE(list.cursor().shape(), Qt::ArrowCursor);
     }
 
@@ -130,7 +123,7 @@ private slots:
         fill(0, late);
         QVERIFY(late.list.IsFilling());
         QVERIFY(late.waitForItems());
-        QCOMPARE(names(late.list), names(atOnce.list));
+        QCOMPARE(ListedFileNames(late.list), ListedFileNames(atOnce.list));
         QCOMPARE(late.events, atOnce.events);
         QCOMPARE(late.list.FocusedRow(), 0);
         QCOMPARE(late.list.SelectedCount(), 0);
@@ -187,10 +180,10 @@ private slots:
         const int fills = action == "sort" ? 1 : 2;
         QCOMPARE(recorded.events.count("start"), fills);
         QVERIFY(recorded.waitForItems());
-        QCOMPARE(names(list), shown);
+        QCOMPARE(ListedFileNames(list), shown);
         // Time for an arrival of the dropped reading, which must change nothing.
         QTest::qWait(50);
-        QCOMPARE(names(list), shown);
+        QCOMPARE(ListedFileNames(list), shown);
         QCOMPARE(recorded.events.count("complete"), 1);
         QCOMPARE(recorded.events.count("add"), shown.size());
     }
@@ -238,7 +231,7 @@ private slots:
         QVERIFY(recorded.waitForItems());
         QTRY_COMPARE_WITH_TIMEOUT(list.Count(), 2001,
                                   TPTCustomShellList::UnfocusedRefreshMs + 3000);
-        QCOMPARE(names(list).count("new.txt"), 1);
+        QCOMPARE(ListedFileNames(list).count("new.txt"), 1);
     }
 
     // A change reported before the items are in, about an item the reading had passed
@@ -260,7 +253,7 @@ private slots:
         QCoreApplication::sendEvent(&list, &change);
         QVERIFY(list.RefreshPending());
         QVERIFY(recorded.waitForItems());
-        QTRY_COMPARE_WITH_TIMEOUT(names(list), QStringList({"a.txt", "b.txt"}),
+        QTRY_COMPARE_WITH_TIMEOUT(ListedFileNames(list), QStringList({"a.txt", "b.txt"}),
                                   TPTCustomShellList::UnfocusedRefreshMs + 3000);
     }
 
