@@ -2,13 +2,15 @@
 // shows one empty window, both started fresh as child processes in the same run. "Shown" is
 // the same moment in both: the window has handled its first expose (painted and flushed).
 // The program's explorer window is restored after its frame is shown; the time until that
-// window has been filled is printed as well, against the same minimal window.
+// window has been filled is printed as well, against the same minimal window, and so is the
+// minimal window with one line of text.
 #include "app/Startup.h"
 #include "app/MainForm.h"
 #include "support/BenchProcess.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -42,11 +44,16 @@ private:
     std::function<void()> m_then;
 };
 
-int runMinimalWindow(int argc, char** argv)
+// The baseline: one empty window. With `text`, the window shows one line of text as well,
+// which makes Qt load fontconfig and a font before the first expose: the part of any
+// window with a menu bar that the empty window does not pay (printed for information).
+int runMinimalWindow(int argc, char** argv, bool text)
 {
     QApplication app(argc, argv);
     QWidget window;
     window.resize(782, 515);
+    if (text)
+        new QLabel(QStringLiteral("File  Edit  View  Tools  Window  Help"), &window);
     FirstExpose exposed([&app] {
         report("shown");
         app.quit();
@@ -112,7 +119,9 @@ Timing timeChild(const QString& mode, const QProcessEnvironment& environment)
 int main(int argc, char** argv)
 {
     if (argc > 1 && QByteArray(argv[1]) == "--minimal")
-        return runMinimalWindow(argc, argv);
+        return runMinimalWindow(argc, argv, false);
+    if (argc > 1 && QByteArray(argv[1]) == "--minimal-text")
+        return runMinimalWindow(argc, argv, true);
     if (argc > 1 && QByteArray(argv[1]) == "--tarnwick")
         return runProgram(argc, argv);
 
@@ -127,11 +136,13 @@ int main(int argc, char** argv)
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     timeChild("--tarnwick", environment);
     timeChild("--minimal", environment);
+    timeChild("--minimal-text", environment);
 
-    std::vector<double> shown, filled, baseline;
+    std::vector<double> shown, filled, baseline, withText;
     const int rounds = 7;
     for (int round = 0; round < rounds; ++round) {
         baseline.push_back(timeChild("--minimal", environment).shown);
+        withText.push_back(timeChild("--minimal-text", environment).shown);
         const Timing ours = timeChild("--tarnwick", environment);
         shown.push_back(ours.shown);
         filled.push_back(ours.filled);
@@ -142,5 +153,10 @@ int main(int argc, char** argv)
     std::printf("startup, restored explorer window filled (median of 7, offscreen): ours %.1f ms, "
                 "minimal Qt window shown %.1f ms, ratio %.2f (for information, no goal)\n",
                 fill, bench::median(baseline), fill / bench::median(baseline));
+    const double text = bench::median(withText);
+    std::printf("startup, minimal Qt window with one line of text shown (median of 7, offscreen): "
+                "%.1f ms, ratio %.2f to the empty window; ours to it %.2f (for information, no "
+                "goal)\n",
+                text, text / bench::median(baseline), bench::median(shown) / text);
     return 0;
 }
