@@ -211,6 +211,7 @@ TfrmChild::TfrmChild(const ExplorerOptions& options, QWidget* parent) : QWidget(
     s_selectedSize = 0;
     Tree1->SetShellList(List1);
     Combo1->SetShellTree(Tree1);
+    connect(Status1, &TStatusPanels::panelTextChanged, this, &TfrmChild::LayoutStatusPanels);
     LayoutControls();
     UpdateFreeSpace();
     ApplyOptions(options);
@@ -274,6 +275,13 @@ void TfrmChild::LayoutControls()
     const double shares[4] = {0.35, 0.12, 0.25, 0.23};
     for (int i = 0; i < 4 && i < List1->Model()->columnCount(); ++i)
         List1->SetColumnWidth(i, int(std::nearbyint(w * shares[i])));
+    LayoutStatusPanels();
+}
+
+// Also run when a panel's text changes: a total that grows past its quarter of the bar is
+// shown whole at once, not only after the window is next resized.
+void TfrmChild::LayoutStatusPanels()
+{
     const int panelWidth = int(Status1->width() * 0.25);
     for (int i = 0; i < Status1->PanelCount(); ++i) {
         int width = panelWidth;

@@ -45,6 +45,7 @@ public:
 
     void FormActivate();
     void LayoutControls();
+    void LayoutStatusPanels();
     void UpdateFreeSpace();
     void UpdateCaption();
     void ApplyOptions(const ExplorerOptions& options);

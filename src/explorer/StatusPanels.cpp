@@ -49,8 +49,11 @@ QString TStatusPanels::PanelText(int panel) const
 
 void TStatusPanels::SetPanelText(int panel, const QString& text)
 {
-    if (QLabel* label = m_panels.value(panel))
-        label->setText(text);
+    QLabel* label = m_panels.value(panel);
+    if (!label || label->text() == text)
+        return;
+    label->setText(text);
+    emit panelTextChanged(panel);
 }
 
 int TStatusPanels::PanelWidth(int panel) const

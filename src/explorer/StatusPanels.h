@@ -21,6 +21,10 @@ public:
     // The width the panel's text needs in pixels.
     int TextWidth(int panel) const;
 
+signals:
+    // A panel's text changed, so its owner may give it another width.
+    void panelTextChanged(int panel);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -173,6 +173,10 @@ private slots:
         QCOMPARE(panels.size(), 4);
         for (int i = 0; i + 1 < panels.size(); ++i)
             QVERIFY(panels[i]->geometry().right() < panels[i + 1]->geometry().left());
+        // A text that outgrows its panel widens the panel at once, not at the next resize.
+        child.Status1->SetPanelText(0, QStringLiteral("Total: 100000 items, 24.3MB") +
+                                           QString(40, QLatin1Char(' ')) + QLatin1Char('.'));
+        QCOMPARE(child.Status1->PanelWidth(0), child.Status1->TextWidth(0) + 5);
         for (int i = 0; i < 3; ++i) {
             dir.createSparseFile(QStringLiteral("new%1.bin").arg(i), 1024 * 1024 * (i + 1));
             QTRY_COMPARE_WITH_TIMEOUT(child.List1->Count(), i + 2, 5000);
