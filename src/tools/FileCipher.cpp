@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -63,10 +64,13 @@ public:
 
     bool isOpen() const { return m_file.isOpen(); }
     bool write(const char* data, size_t size) { return writeFully(m_file.get(), data, size); }
-    // The complete result takes the destination's name, replacing a file of that name.
-    bool commit()
+    // The complete result, on the disk, takes the destination's name, replacing a file of
+    // that name unless that file is protected (see mayReplace). Without the flush a crash
+    // soon after could leave the name with an empty file, the old contents gone.
+    bool commit(const FlushFunction& flush)
     {
-        if (!m_file.close() || ::rename(m_path.constData(), m_destination.constData()) != 0)
+        if (!flushToDisk(m_file.get(), flush) || !m_file.close() || !mayReplace(m_destination) ||
+            ::rename(m_path.constData(), m_destination.constData()) != 0)
             return false;
         m_committed = true;
         return true;
@@ -89,7 +93,8 @@ bool isSameFile(int fd, const QByteArray& path)
 enum class Outcome { Done, Failed, Cancelled };
 
 Outcome cipherFile(CipherMode mode, BlowfishChain& chain, const QString& source,
-                   const QString& destination, const ToolCallbacks& callbacks)
+                   const QString& destination, const ToolCallbacks& callbacks,
+                   const FlushFunction& flush)
 {
     const auto failed = [&](const QString& message) {
         callbacks.fail(message);
@@ -132,7 +137,7 @@ Outcome cipherFile(CipherMode mode, BlowfishChain& chain, const QString& source,
         if (size_t(got) < buffer.size())
             break;
     }
-    return out.commit() ? Outcome::Done : failed(unable);
+    return out.commit(flush) ? Outcome::Done : failed(unable);
 }
 } // namespace
 
@@ -199,10 +204,13 @@ QString checkCipherRun(CipherMode mode, const QString& passPhrase, const QString
 }
 
 CipherResult runFileCipher(CipherMode mode, const QString& passPhrase, const QStringList& sources,
-                           const QString& destinationFolder, const ToolCallbacks& callbacks)
+                           const QString& destinationFolder, const ToolCallbacks& callbacks,
+                           const FlushFunction& flush)
 {
     CipherResult result;
     BlowfishChain chain(passPhrase.toUtf8());
+    // Results of this run, which a later source of the same name must not replace.
+    QSet<QString> written;
     for (const QString& source : sources) {
         if (callbacks.stopRequested()) {
             result.cancelled = true;
@@ -210,11 +218,17 @@ CipherResult runFileCipher(CipherMode mode, const QString& passPhrase, const QSt
         }
         callbacks.report(source);
         const QString destination = AddBackslash(destinationFolder) + QFileInfo(source).fileName();
-        const Outcome outcome = cipherFile(mode, chain, source, destination, callbacks);
+        Outcome outcome = Outcome::Failed;
+        if (written.contains(destination))
+            callbacks.fail(CipherTexts::unableTo(mode, source));
+        else
+            outcome = cipherFile(mode, chain, source, destination, callbacks, flush);
         if (outcome == Outcome::Cancelled) {
             result.cancelled = true;
             break;
         }
+        if (outcome == Outcome::Done)
+            written.insert(destination);
         ++(outcome == Outcome::Done ? result.succeeded : result.failed);
     }
     return result;
