@@ -17,6 +17,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <sys/stat.h>
 
 namespace {
 
@@ -210,6 +211,15 @@ bool saveImage(const QImage& image, const QString& path, ImageFormat format,
     const QByteArray data = encodeImage(image, format, options, reason);
     if (data.isEmpty()) {
         error = QStringLiteral("%1: %2").arg(path, reason);
+        return false;
+    }
+    // A rename replaces any file, but one the user marked read-only (no write permission
+    // for anyone, which the superuser could still write) or a pipe or device of that name
+    // is not a picture to replace.
+    struct stat existing;
+    if (::stat(QFile::encodeName(path).constData(), &existing) == 0 &&
+        (!S_ISREG(existing.st_mode) || (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
+        error = QStringLiteral("%1: the existing file is read-only or not a plain file").arg(path);
         return false;
     }
     QSaveFile file(path);

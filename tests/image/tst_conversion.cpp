@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QMap>
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(ConvertFormat)
 Q_DECLARE_METATYPE(ColorChoice)
@@ -316,6 +317,44 @@ private slots:
                              {ConvertFormat::Bmp, ColorChoice::Colors16M, 100}, error),
                  qPrintable(error));
         QVERIFY(readFile(dir.path("out/p.BMP")).startsWith("BM"));
+    }
+
+    // An existing output the user marked read-only, or one that is not a plain file, is
+    // not replaced (the superuser's rename could), and the file fails.
+    void protectedOutputIsKept_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("read-only file") << false;
+        QTest::newRow("pipe") << true;
+    }
+    void protectedOutputIsKept()
+    {
+        QFETCH(bool, pipe);
+        TestDir dir;
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QString error;
+        QVERIFY(saveImage(image, dir.path("p.png"), ImageFormat::Png, {}, error));
+        const QString output = dir.path("out/p.BMP");
+        if (pipe) {
+            dir.createDir("out");
+            QCOMPARE(::mkfifo(QFile::encodeName(output).constData(), 0644), 0);
+        } else {
+            dir.createFile("out/p.BMP", "keep me");
+            QVERIFY(QFile::setPermissions(output, QFile::ReadOwner));
+        }
+        QVERIFY(!convertFile(dir.path("p.png"), dir.path("out"),
+                             {ConvertFormat::Bmp, ColorChoice::Colors16M, 100}, error));
+        QVERIFY2(error.startsWith(output + ": "), qPrintable(error));
+        const QFileInfo kept(output);
+        QCOMPARE(kept.isFile(), !pipe);
+        if (!pipe) {
+            const QFile::Permissions modes = QFile::ReadOwner | QFile::WriteOwner |
+                                             QFile::ReadGroup | QFile::WriteGroup |
+                                             QFile::ReadOther | QFile::WriteOther;
+            QCOMPARE(kept.permissions() & modes, QFile::ReadOwner);
+            QCOMPARE(readFile(output), QByteArray("keep me"));
+        }
     }
 
     void missingDestinationFails()
