@@ -31,11 +31,12 @@ QString upperPrefix(CipherMode mode)
     return mode == CipherMode::Encrypt ? QStringLiteral("En") : QStringLiteral("De");
 }
 
-// The result's temporary file in the destination folder, removed unless committed.
+// The result's temporary file in the destination folder, removed unless committed. It is
+// created with the permissions given (less the umask).
 class PendingFile
 {
 public:
-    explicit PendingFile(const QByteArray& destination) : m_destination(destination)
+    PendingFile(const QByteArray& destination, mode_t permissions) : m_destination(destination)
     {
         const qsizetype slash = destination.lastIndexOf('/');
         const QByteArray folder = destination.left(slash + 1);
@@ -47,7 +48,8 @@ public:
             for (char& c : suffix)
                 c = letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
             m_path = folder + stem + suffix;
-            m_file.reset(::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            m_file.reset(
+                ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions));
             if (!m_file.isOpen() && errno != EEXIST)
                 break;
         }
@@ -66,9 +68,14 @@ public:
     bool write(const char* data, size_t size) { return writeFully(m_file.get(), data, size); }
     // The complete result, on the disk, takes the destination's name, replacing a file of
     // that name unless that file is protected (see mayReplace). Without the flush a crash
-    // soon after could leave the name with an empty file, the old contents gone.
+    // soon after could leave the name with an empty file, the old contents gone. A replaced
+    // file's permissions stay, as writing it in place would keep them.
     bool commit(const FlushFunction& flush)
     {
+        struct stat replaced;
+        if (lstat(m_destination.constData(), &replaced) == 0 && S_ISREG(replaced.st_mode) &&
+            fchmod(m_file.get(), replaced.st_mode & 0777) != 0)
+            return false;
         if (!flushToDisk(m_file.get(), flush) || !m_file.close() || !mayReplace(m_destination) ||
             ::rename(m_path.constData(), m_destination.constData()) != 0)
             return false;
@@ -115,7 +122,11 @@ Outcome cipherFile(CipherMode mode, BlowfishChain& chain, const QString& source,
         if (readFully(in.get(), head.data(), size_t(head.size())) != head.size() || head != check)
             return failed(CipherTexts::notDecryptable(source));
     }
-    PendingFile out(target);
+    // A result is no easier to read than its source.
+    struct stat sourceInfo;
+    if (fstat(in.get(), &sourceInfo) != 0)
+        return failed(unable);
+    PendingFile out(target, sourceInfo.st_mode & 0666);
     if (!out.isOpen())
         return failed(unable);
     if (mode == CipherMode::Encrypt && !out.write(check.constData(), size_t(check.size())))

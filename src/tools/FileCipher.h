@@ -50,7 +50,8 @@ struct CipherResult
 // progress text is the path of the file being worked on; a cancel is seen between pieces
 // and leaves the current destination untouched. Each result is flushed to the disk before
 // it takes its name. A destination marked read-only or not a plain file is not replaced,
-// nor a result written earlier in the same run (two sources of one name).
+// nor a result written earlier in the same run (two sources of one name). A new result gets
+// its source's permissions (less the umask); a replaced destination keeps its own.
 CipherResult runFileCipher(CipherMode mode, const QString& passPhrase, const QStringList& sources,
                            const QString& destinationFolder, const ToolCallbacks& callbacks = {},
                            const FlushFunction& flush = {});

@@ -347,6 +347,41 @@ private slots:
             QStringList{"f"});
     }
 
+    // A result is no easier to read than its source, and a replaced destination keeps its
+    // permissions, as writing it in place would: a private file must not come out
+    // readable by everyone.
+    void resultKeepsPrivateFilesPrivate_data()
+    {
+        QTest::addColumn<int>("sourceMode");
+        QTest::addColumn<int>("destinationMode"); // 0: no destination yet
+        QTest::addColumn<int>("resultMode");
+        QTest::newRow("private source") << 0600 << 0 << 0600;
+        QTest::newRow("private destination") << 0644 << 0600 << 0600;
+        QTest::newRow("shared destination") << 0600 << 0664 << 0664;
+    }
+    void resultKeepsPrivateFilesPrivate()
+    {
+        QFETCH(int, sourceMode);
+        QFETCH(int, destinationMode);
+        QFETCH(int, resultMode);
+        TestDir dir;
+        const QString source = dir.createFile("a/f", pattern(20));
+        QCOMPARE(::chmod(QFile::encodeName(source).constData(), mode_t(sourceMode)), 0);
+        const QString result = dir.path("b/f");
+        dir.createDir("b");
+        if (destinationMode != 0) {
+            dir.createFile("b/f", "old");
+            QCOMPARE(::chmod(QFile::encodeName(result).constData(), mode_t(destinationMode)), 0);
+        }
+        const mode_t mask = ::umask(022);
+        const Run run = cipher(CipherMode::Encrypt, "k", {source}, dir.path("b"));
+        ::umask(mask);
+        QCOMPARE(run.errors, QStringList());
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(result).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), resultMode);
+    }
+
     // A destination the user marked read-only, or one that is not a plain file, is left as
     // it is and the file is reported; the run goes on.
     void protectedDestinationIsKept_data()
