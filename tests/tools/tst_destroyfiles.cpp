@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "TestDir.h"
 #include "TestMain.h"
 #include "tools/DestroyFiles.h"
@@ -105,6 +106,28 @@ private slots:
                                       "Unable to delete file " + missing}));
         QCOMPARE(readAll(readOnly), QByteArray("keep"));
         QVERIFY(!QFile::exists(other));
+    }
+
+    // A pass that fails halfway, as on a full disk, keeps the file and reports it.
+    void failedPassKeepsTheFile()
+    {
+        TestDir dir;
+        const QString file = dir.createFile("big", QByteArray(1 << 20, 'a'));
+        QStringList errors;
+        ToolCallbacks callbacks;
+        callbacks.error = [&](const QString& text) {
+            errors << text;
+        };
+        DestroyResult result;
+        {
+            const FileSizeLimit limit(256 << 10);
+            QVERIFY(limit.isActive());
+            result = runDestroy({file}, {}, callbacks);
+        }
+        QCOMPARE(result.destroyed, 0);
+        QCOMPARE(result.failed, 1);
+        QCOMPARE(errors, QStringList{"Unable to delete file " + file});
+        QCOMPARE(QFileInfo(file).size(), qint64(1 << 20));
     }
 
     void hardLinksNeedASecondAnswer_data()

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "TestDir.h"
 #include "TestMain.h"
 #include "tools/BlowfishChain.h"
@@ -380,6 +381,27 @@ private slots:
         struct stat info;
         QCOMPARE(::stat(QFile::encodeName(result).constData(), &info), 0);
         QCOMPARE(int(info.st_mode & 07777), resultMode);
+    }
+
+    // A write that fails halfway, as on a full disk, leaves the old destination and no
+    // partial file behind, and the file is reported.
+    void failedWriteKeepsDestination()
+    {
+        TestDir dir;
+        const QString source = dir.createFile("a/f", pattern(1 << 20));
+        const QString kept = dir.createFile("b/f", "old");
+        Run run;
+        {
+            const FileSizeLimit limit(256 << 10);
+            QVERIFY(limit.isActive());
+            run = cipher(CipherMode::Encrypt, "k", {source}, dir.path("b"));
+        }
+        QCOMPARE(run.errors, QStringList{"Unable to encrypt file " + source});
+        QCOMPARE(run.result.failed, 1);
+        QCOMPARE(readAll(kept), QByteArray("old"));
+        QCOMPARE(
+            QDir(dir.path("b")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"f"});
     }
 
     // A destination the user marked read-only, or one that is not a plain file, is left as
