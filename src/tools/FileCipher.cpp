@@ -69,13 +69,13 @@ public:
     // The complete result, on the disk, takes the destination's name, replacing a file of
     // that name unless that file is protected (see mayReplace). Without the flush a crash
     // soon after could leave the name with an empty file, the old contents gone. A replaced
-    // file's permissions stay, as writing it in place would keep them.
+    // file's permissions stay, as writing it in place would keep them; a file system that
+    // refuses to set them (some network and FUSE mounts) keeps its own notion instead.
     bool commit(const FlushFunction& flush)
     {
         struct stat replaced;
-        if (lstat(m_destination.constData(), &replaced) == 0 && S_ISREG(replaced.st_mode) &&
-            fchmod(m_file.get(), replaced.st_mode & 0777) != 0)
-            return false;
+        if (lstat(m_destination.constData(), &replaced) == 0 && S_ISREG(replaced.st_mode))
+            (void)fchmod(m_file.get(), replaced.st_mode & 0777);
         if (!flushToDisk(m_file.get(), flush) || !m_file.close() || !mayReplace(m_destination) ||
             ::rename(m_path.constData(), m_destination.constData()) != 0)
             return false;
