@@ -1,10 +1,12 @@
 // The conversion engine: output names, the colour rules per format and whole batches.
+#include "../tools/FileSizeLimit.h"
 #include "Magick.h"
 #include "TestDir.h"
 #include "TestMain.h"
 #include "image/Conversion.h"
 #include "image/ImageIO.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMap>
 #include <sys/stat.h>
@@ -355,6 +357,29 @@ private slots:
             QCOMPARE(kept.permissions() & modes, QFile::ReadOwner);
             QCOMPARE(readFile(output), QByteArray("keep me"));
         }
+    }
+
+    // A write that fails halfway, as on a full disk, leaves the old output whole and no
+    // partial file behind.
+    void failedWriteKeepsTheOldOutput()
+    {
+        TestDir dir;
+        QImage image(512, 512, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QString error;
+        QVERIFY(saveImage(image, dir.path("p.png"), ImageFormat::Png, {}, error));
+        dir.createFile("out/p.BMP", "old contents");
+        bool converted = true;
+        {
+            const FileSizeLimit limit(64 << 10);
+            QVERIFY(limit.isActive());
+            converted = convertFile(dir.path("p.png"), dir.path("out"),
+                                    {ConvertFormat::Bmp, ColorChoice::Colors16M, 100}, error);
+        }
+        QVERIFY(!converted);
+        QVERIFY2(error.startsWith(dir.path("out/p.BMP") + ": "), qPrintable(error));
+        QCOMPARE(readFile(dir.path("out/p.BMP")), QByteArray("old contents"));
+        QCOMPARE(QDir(dir.path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"p.BMP"});
     }
 
     void missingDestinationFails()
