@@ -159,10 +159,6 @@ bool write(QImage picture, const QString& output, const ConvertSettings& setting
                      error);
 }
 
-} // namespace
-
-namespace {
-
 using FileIdentity = std::pair<dev_t, ino_t>;
 
 std::optional<FileIdentity> identity(const QString& path)
