@@ -179,6 +179,27 @@ private slots:
         QCOMPARE(readAll(file), QByteArray("XXXX"));
     }
 
+    // A folder that reaches the engine anyway is reported and kept with all it holds; a link
+    // to a folder is removed as a link.
+    void foldersAreNeverDestroyed()
+    {
+        TestDir dir;
+        const QString folder = dir.createDir("folder");
+        const QString inside = dir.createFile("folder/inside", "keep");
+        const QString link = dir.createSymlink(folder, "folder-link");
+        QStringList errors;
+        ToolCallbacks callbacks;
+        callbacks.error = [&](const QString& text) {
+            errors << text;
+        };
+        const DestroyResult result = runDestroy({folder, link}, {}, callbacks);
+        QCOMPARE(result.failed, 1);
+        QCOMPARE(result.destroyed, 1);
+        QCOMPARE(errors, QStringList{"Unable to delete file " + folder});
+        QCOMPARE(readAll(inside), QByteArray("keep"));
+        QVERIFY(!QFileInfo(link).isSymLink());
+    }
+
     void selectionLeavesFolders()
     {
         TestDir dir;
