@@ -283,6 +283,34 @@ private slots:
             QStringList{"good"});
     }
 
+    // A pipe or a folder given as a source is refused at once (a pipe would wait for a
+    // writer forever) and nothing is written.
+    void sourcesThatAreNotFilesAreRefused_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("pipe") << true;
+        QTest::newRow("folder") << false;
+    }
+    void sourcesThatAreNotFilesAreRefused()
+    {
+        QFETCH(bool, pipe);
+        TestDir dir;
+        const QString source = dir.path("a/f");
+        dir.createDir(pipe ? "a" : "a/f");
+        if (pipe)
+            QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0644), 0);
+        dir.createDir("b");
+        for (const CipherMode mode : {CipherMode::Encrypt, CipherMode::Decrypt}) {
+            const Run run = cipher(mode, "k", {source}, dir.path("b"));
+            QCOMPARE(run.result.failed, 1);
+            QCOMPARE(run.errors, QStringList{CipherTexts::unableTo(mode, source)});
+        }
+        QCOMPARE(
+            QDir(dir.path("b"))
+                .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
+    }
+
     // The source itself as destination (another name for its folder) must never be replaced.
     void sourceIsNeverReplaced()
     {
