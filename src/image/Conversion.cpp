@@ -4,8 +4,12 @@
 #include "ImageIO.h"
 #include "platform/Utility.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <future>
+#include <optional>
+#include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -155,26 +159,53 @@ bool write(QImage picture, const QString& output, const ConvertSettings& setting
                      error);
 }
 
+using FileIdentity = std::pair<dev_t, ino_t>;
+
+std::optional<FileIdentity> identity(const QString& path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino};
+}
+
+// Why the output must not be written: it is a picture of the batch (the input itself
+// included) or a result the batch wrote before. Empty when it may be written.
+QString protectedOutput(const QString& output, const std::set<FileIdentity>& inputs,
+                        const std::set<FileIdentity>& results)
+{
+    const std::optional<FileIdentity> existing = identity(output);
+    if (!existing)
+        return {};
+    if (inputs.count(*existing))
+        return QStringLiteral("%1: would replace a picture being converted").arg(output);
+    if (results.count(*existing))
+        return QStringLiteral("%1: would replace a picture converted before").arg(output);
+    return {};
+}
+
 } // namespace
 
 bool convertFile(const QString& input, const QString& destinationFolder,
                  const ConvertSettings& settings, QString& error)
 {
-    const Loaded loaded = load(input);
-    if (!loaded.ok) {
-        error = loaded.error;
-        return false;
-    }
-    return write(loaded.picture, outputPath(input, destinationFolder, settings.format), settings,
-                 error);
+    ConvertCallbacks callbacks;
+    callbacks.failure = [&error](const QString&, const QString& reason) {
+        error = reason;
+    };
+    return convertFiles({input}, destinationFolder, settings, callbacks) == 0;
 }
 
 int convertFiles(const QStringList& inputs, const QString& destinationFolder,
                  const ConvertSettings& settings, const ConvertCallbacks& callbacks)
 {
     // The next file is read while the current one is written, so that two cores share
-    // the work. Messages and results stay in order, and a next file that is the current
-    // one's output is read only after it has been written, as one after the other would.
+    // the work. Messages and results stay in order. Since no output is written over a
+    // picture of the batch, reading ahead sees the files as one after the other would.
+    std::set<FileIdentity> pictures, results;
+    for (const QString& input : inputs)
+        if (const std::optional<FileIdentity> id = identity(input))
+            pictures.insert(*id);
     int failures = 0;
     std::future<Loaded> next;
     for (qsizetype i = 0; i < inputs.size(); ++i) {
@@ -182,16 +213,18 @@ int convertFiles(const QStringList& inputs, const QString& destinationFolder,
         if (callbacks.status)
             callbacks.status(QStringLiteral(" Converting ") + input);
         const Loaded loaded = next.valid() ? next.get() : load(input);
-        const QString output = outputPath(input, destinationFolder, settings.format);
-        if (i + 1 < inputs.size() &&
-            QFileInfo(inputs[i + 1]).absoluteFilePath() != QFileInfo(output).absoluteFilePath())
+        if (i + 1 < inputs.size())
             next = std::async(std::launch::async, load, inputs[i + 1]);
-        QString reason = loaded.error;
-        if (!loaded.ok || !write(loaded.picture, output, settings, reason)) {
-            ++failures;
-            if (callbacks.failure)
-                callbacks.failure(QStringLiteral("Unable to convert file ") + input, reason);
+        const QString output = outputPath(input, destinationFolder, settings.format);
+        QString reason = loaded.ok ? protectedOutput(output, pictures, results) : loaded.error;
+        if (loaded.ok && reason.isEmpty() && write(loaded.picture, output, settings, reason)) {
+            if (const std::optional<FileIdentity> id = identity(output))
+                results.insert(*id);
+            continue;
         }
+        ++failures;
+        if (callbacks.failure)
+            callbacks.failure(QStringLiteral("Unable to convert file ") + input, reason);
     }
     return failures;
 }

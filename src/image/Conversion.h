@@ -36,7 +36,8 @@ int reductionColors(const ConvertSettings& settings);
 // How the converted picture is stored.
 SaveOptions convertSaveOptions(const ConvertSettings& settings);
 
-// Converts one file into the destination folder; false with a reason on failure.
+// Converts one file into the destination folder; false with a reason on failure. The
+// output never replaces the file itself.
 bool convertFile(const QString& input, const QString& destinationFolder,
                  const ConvertSettings& settings, QString& error);
 
@@ -48,7 +49,8 @@ struct ConvertCallbacks
     std::function<void(const QString& message, const QString& reason)> failure;
 };
 
-// Converts every file in order; a file that fails is reported and the batch goes on.
-// Returns the number of files that failed.
+// Converts every file in order; a file that fails is reported and the batch goes on. An
+// existing output is replaced, except a picture of the batch (the input itself included)
+// or a result written earlier in it: that file fails. Returns the number that failed.
 int convertFiles(const QStringList& inputs, const QString& destinationFolder,
                  const ConvertSettings& settings, const ConvertCallbacks& callbacks);

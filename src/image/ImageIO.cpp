@@ -17,6 +17,10 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -149,9 +153,19 @@ bool loadImage(const QString& path, QImage& image, QString& error)
         error = QStringLiteral("%1: not a picture file").arg(path);
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("%1: %2").arg(path, file.errorString());
+    // Opened without blocking and checked first: reading a pipe would wait for a writer
+    // forever, and a device may never end.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = QStringLiteral("%1: %2").arg(path, qt_error_string(errno));
+        return false;
+    }
+    struct stat info;
+    QFile file;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        error = QStringLiteral("%1: not a plain file").arg(path);
         return false;
     }
     const QByteArray data = file.readAll();
@@ -210,6 +224,15 @@ bool saveImage(const QImage& image, const QString& path, ImageFormat format,
     const QByteArray data = encodeImage(image, format, options, reason);
     if (data.isEmpty()) {
         error = QStringLiteral("%1: %2").arg(path, reason);
+        return false;
+    }
+    // A rename replaces any file, but one the user marked read-only (no write permission
+    // for anyone, which the superuser could still write) or a pipe or device of that name
+    // is not a picture to replace.
+    struct stat existing;
+    if (::stat(QFile::encodeName(path).constData(), &existing) == 0 &&
+        (!S_ISREG(existing.st_mode) || (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
+        error = QStringLiteral("%1: the existing file is read-only or not a plain file").arg(path);
         return false;
     }
     QSaveFile file(path);

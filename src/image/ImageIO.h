@@ -26,6 +26,7 @@ QByteArray encodeImage(const QImage& image, ImageFormat format, const SaveOption
                        QString& error);
 
 // Saves a picture in the given format. The file is replaced only once the whole picture
-// has been written, so a failure never leaves a damaged or truncated file behind.
+// has been written, so a failure never leaves a damaged or truncated file behind. An
+// existing file marked read-only, or one that is not a plain file, is not replaced.
 bool saveImage(const QImage& image, const QString& path, ImageFormat format,
                const SaveOptions& options, QString& error);

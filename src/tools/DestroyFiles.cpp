@@ -55,8 +55,7 @@ bool overwritePass(const QByteArray& path, const struct stat& expected,
     if (!file.isOpen() || fstat(file.get(), &info) != 0 || info.st_dev != expected.st_dev ||
         info.st_ino != expected.st_ino || !writePattern(file.get(), info.st_size, pattern))
         return false;
-    const int flushed = options.flush ? options.flush(file.get()) : ::fdatasync(file.get());
-    return flushed == 0 && file.close();
+    return flushToDisk(file.get(), options.flush) && file.close();
 }
 
 Overwrite overwrite(const QString& path, const struct stat& expected, const DestroyOptions& options,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileAccess.h"
 #include "ToolCallbacks.h"
 
 #include <QString>
@@ -20,8 +21,8 @@ struct DestroyOptions
     std::function<bool(const QString& path, qint64 otherNames)> confirmSharedContents;
     // Called after each pass has been written and flushed (passes count from 1).
     std::function<void(const QString& path, int pass)> passDone;
-    // Forces a pass to the disk; fdatasync unless replaced (tests count the calls).
-    std::function<int(int fd)> flush;
+    // Forces a pass to the disk (tests count the calls).
+    FlushFunction flush;
 };
 
 struct DestroyResult

@@ -20,6 +20,11 @@ bool FileDescriptor::close()
     return result == 0;
 }
 
+bool isMarkedReadOnly(const struct stat& info)
+{
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 int openRegularForWriting(const QByteArray& path, int flags)
 {
     // O_NONBLOCK keeps a FIFO from blocking the open; the checks below refuse it anyway.
@@ -33,12 +38,28 @@ int openRegularForWriting(const QByteArray& path, int flags)
         errno = EINVAL;
         return -1;
     }
-    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    if (isMarkedReadOnly(info)) {
         errno = EACCES;
         return -1;
     }
     fcntl(file.get(), F_SETFL, fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
     return file.release();
+}
+
+bool mayReplace(const QByteArray& path)
+{
+    struct stat info;
+    if (lstat(path.constData(), &info) != 0)
+        return errno == ENOENT;
+    if (S_ISLNK(info.st_mode))
+        return true;
+    return S_ISREG(info.st_mode) && !isMarkedReadOnly(info) &&
+           faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) == 0;
+}
+
+bool flushToDisk(int fd, const FlushFunction& flush)
+{
+    return (flush ? flush(fd) : ::fdatasync(fd)) == 0;
 }
 
 ssize_t readFully(int fd, char* data, size_t size)

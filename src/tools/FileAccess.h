@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <functional>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // Small file helpers shared by the tools.
@@ -37,11 +39,23 @@ private:
     int m_fd;
 };
 
+// A file marked read-only: no write permission for anyone. The tools leave such a file alone
+// even when run by the superuser, who could write it, as the read-only mark does elsewhere.
+bool isMarkedReadOnly(const struct stat& info);
+
 // Opens an existing file for writing (flags carry O_WRONLY or O_RDWR and any extras) and
 // refuses what the tools must not write: a file that is not a regular file, and a file
-// marked read-only by having no write permission at all, which holds even for the superuser
-// as the read-only mark does elsewhere. Returns -1 with errno set on refusal.
+// marked read-only. Returns -1 with errno set on refusal.
 int openRegularForWriting(const QByteArray& path, int flags);
+
+// Whether a new file may take the name path by a rename: nothing has that name yet, or it is
+// a symbolic link (the link is replaced, its target stays), or a regular file that could be
+// written. A read-only file, a folder, a pipe or a device node is never replaced.
+bool mayReplace(const QByteArray& path);
+
+// Forces a file's data to the disk; fdatasync unless a test puts another function in.
+using FlushFunction = std::function<int(int fd)>;
+bool flushToDisk(int fd, const FlushFunction& flush);
 
 // Reads until size bytes or the end of the file; the count read, or -1 on an error.
 ssize_t readFully(int fd, char* data, size_t size);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,11 +31,12 @@ QString upperPrefix(CipherMode mode)
     return mode == CipherMode::Encrypt ? QStringLiteral("En") : QStringLiteral("De");
 }
 
-// The result's temporary file in the destination folder, removed unless committed.
+// The result's temporary file in the destination folder, removed unless committed. It is
+// created with the permissions given (less the umask).
 class PendingFile
 {
 public:
-    explicit PendingFile(const QByteArray& destination) : m_destination(destination)
+    PendingFile(const QByteArray& destination, mode_t permissions) : m_destination(destination)
     {
         const qsizetype slash = destination.lastIndexOf('/');
         const QByteArray folder = destination.left(slash + 1);
@@ -46,7 +48,8 @@ public:
             for (char& c : suffix)
                 c = letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
             m_path = folder + stem + suffix;
-            m_file.reset(::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            m_file.reset(
+                ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions));
             if (!m_file.isOpen() && errno != EEXIST)
                 break;
         }
@@ -63,10 +66,18 @@ public:
 
     bool isOpen() const { return m_file.isOpen(); }
     bool write(const char* data, size_t size) { return writeFully(m_file.get(), data, size); }
-    // The complete result takes the destination's name, replacing a file of that name.
-    bool commit()
+    // The complete result, on the disk, takes the destination's name, replacing a file of
+    // that name unless that file is protected (see mayReplace). Without the flush a crash
+    // soon after could leave the name with an empty file, the old contents gone. A replaced
+    // file's permissions stay, as writing it in place would keep them; a file system that
+    // refuses to set them (some network and FUSE mounts) keeps its own notion instead.
+    bool commit(const FlushFunction& flush)
     {
-        if (!m_file.close() || ::rename(m_path.constData(), m_destination.constData()) != 0)
+        struct stat replaced;
+        if (lstat(m_destination.constData(), &replaced) == 0 && S_ISREG(replaced.st_mode))
+            (void)fchmod(m_file.get(), replaced.st_mode & 0777);
+        if (!flushToDisk(m_file.get(), flush) || !m_file.close() || !mayReplace(m_destination) ||
+            ::rename(m_path.constData(), m_destination.constData()) != 0)
             return false;
         m_committed = true;
         return true;
@@ -89,7 +100,8 @@ bool isSameFile(int fd, const QByteArray& path)
 enum class Outcome { Done, Failed, Cancelled };
 
 Outcome cipherFile(CipherMode mode, BlowfishChain& chain, const QString& source,
-                   const QString& destination, const ToolCallbacks& callbacks)
+                   const QString& destination, const ToolCallbacks& callbacks,
+                   const FlushFunction& flush)
 {
     const auto failed = [&](const QString& message) {
         callbacks.fail(message);
@@ -110,7 +122,11 @@ Outcome cipherFile(CipherMode mode, BlowfishChain& chain, const QString& source,
         if (readFully(in.get(), head.data(), size_t(head.size())) != head.size() || head != check)
             return failed(CipherTexts::notDecryptable(source));
     }
-    PendingFile out(target);
+    // A result is no easier to read than its source.
+    struct stat sourceInfo;
+    if (fstat(in.get(), &sourceInfo) != 0)
+        return failed(unable);
+    PendingFile out(target, sourceInfo.st_mode & 0666);
     if (!out.isOpen())
         return failed(unable);
     if (mode == CipherMode::Encrypt && !out.write(check.constData(), size_t(check.size())))
@@ -132,7 +148,7 @@ Outcome cipherFile(CipherMode mode, BlowfishChain& chain, const QString& source,
         if (size_t(got) < buffer.size())
             break;
     }
-    return out.commit() ? Outcome::Done : failed(unable);
+    return out.commit(flush) ? Outcome::Done : failed(unable);
 }
 } // namespace
 
@@ -199,10 +215,13 @@ QString checkCipherRun(CipherMode mode, const QString& passPhrase, const QString
 }
 
 CipherResult runFileCipher(CipherMode mode, const QString& passPhrase, const QStringList& sources,
-                           const QString& destinationFolder, const ToolCallbacks& callbacks)
+                           const QString& destinationFolder, const ToolCallbacks& callbacks,
+                           const FlushFunction& flush)
 {
     CipherResult result;
     BlowfishChain chain(passPhrase.toUtf8());
+    // Results of this run, which a later source of the same name must not replace.
+    QSet<QString> written;
     for (const QString& source : sources) {
         if (callbacks.stopRequested()) {
             result.cancelled = true;
@@ -210,11 +229,17 @@ CipherResult runFileCipher(CipherMode mode, const QString& passPhrase, const QSt
         }
         callbacks.report(source);
         const QString destination = AddBackslash(destinationFolder) + QFileInfo(source).fileName();
-        const Outcome outcome = cipherFile(mode, chain, source, destination, callbacks);
+        Outcome outcome = Outcome::Failed;
+        if (written.contains(destination))
+            callbacks.fail(CipherTexts::unableTo(mode, source));
+        else
+            outcome = cipherFile(mode, chain, source, destination, callbacks, flush);
         if (outcome == Outcome::Cancelled) {
             result.cancelled = true;
             break;
         }
+        if (outcome == Outcome::Done)
+            written.insert(destination);
         ++(outcome == Outcome::Done ? result.succeeded : result.failed);
     }
     return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileAccess.h"
 #include "ToolCallbacks.h"
 
 #include <QString>
@@ -47,6 +48,10 @@ struct CipherResult
 // Encrypts or decrypts each source file into destinationFolder under its own name, in
 // order. Each failure goes to callbacks.error with its message; the run goes on. The
 // progress text is the path of the file being worked on; a cancel is seen between pieces
-// and leaves the current destination untouched.
+// and leaves the current destination untouched. Each result is flushed to the disk before
+// it takes its name. A destination marked read-only or not a plain file is not replaced,
+// nor a result written earlier in the same run (two sources of one name). A new result gets
+// its source's permissions (less the umask); a replaced destination keeps its own.
 CipherResult runFileCipher(CipherMode mode, const QString& passPhrase, const QStringList& sources,
-                           const QString& destinationFolder, const ToolCallbacks& callbacks = {});
+                           const QString& destinationFolder, const ToolCallbacks& callbacks = {},
+                           const FlushFunction& flush = {});

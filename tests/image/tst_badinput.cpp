@@ -8,6 +8,11 @@
 #include "image/ImageIO.h"
 
 #include <QFile>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -337,6 +342,45 @@ private slots:
         const QString lying = dir.createFile("photo.png", "GIF89a");
         QVERIFY(!loadImage(lying, image, error));
         QVERIFY(error.contains("not a PNG"));
+    }
+
+    // A pipe, a device or a folder with a picture's name is refused at once: reading a pipe
+    // would wait for a writer forever, and a device may never end.
+    void nonFilesAreRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("pipe") << "pipe";
+        QTest::newRow("device") << "device";
+        QTest::newRow("folder") << "folder";
+    }
+    void nonFilesAreRefusedAtOnce()
+    {
+        QFETCH(QString, kind);
+        TestDir dir;
+        QString path;
+        if (kind == "pipe") {
+            path = dir.path("waiting.png");
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        } else if (kind == "device") {
+            path = dir.createSymlink("/dev/null", "null.bmp");
+        } else {
+            path = dir.createDir("pictures.gif");
+        }
+        QImage image;
+        QString error;
+        std::future<bool> loading =
+            std::async(std::launch::async, [&] { return loadImage(path, image, error); });
+        const bool prompt = loading.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        if (!prompt) {
+            // A reader waiting for a writer: give it one, so that the test can end.
+            const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        QVERIFY(!loading.get());
+        QVERIFY(prompt);
+        QVERIFY(image.isNull());
+        QVERIFY2(error == path + ": not a plain file", qPrintable(error));
     }
 };
 

@@ -1,11 +1,15 @@
 // The conversion engine: output names, the colour rules per format and whole batches.
+#include "../tools/FileSizeLimit.h"
 #include "Magick.h"
 #include "TestDir.h"
 #include "TestMain.h"
 #include "image/Conversion.h"
 #include "image/ImageIO.h"
 
+#include <QDir>
 #include <QFile>
+#include <QMap>
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(ConvertFormat)
 Q_DECLARE_METATYPE(ColorChoice)
@@ -219,25 +223,88 @@ private slots:
                  (QStringList{"good.PNG", "second.PNG"}));
     }
 
-    void laterFilesSeeEarlierOutputs()
+    // A batch never writes over a picture it converts, its own source included, nor over a
+    // result it wrote earlier (two sources of one name): those files fail and every
+    // picture stays as it was.
+    void batchNeverReplacesItsOwnPictures_data()
     {
-        // a.png becomes a.BMP, which is the next file of the batch: it must be read as
-        // written by the first conversion, as when the files are done one after the other.
+        QTest::addColumn<QStringList>("pictures"); // "folder/name=colour"
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QStringList>("failed");
+        QTest::addColumn<QStringList>("results"); // "folder/name=colour" after the batch
+        QTest::newRow("onto its own source")
+            << QStringList{"p/a.BMP=blue"} << QStringList{"p/a.BMP"} << "p"
+            << QStringList{"p/a.BMP"} << QStringList{"p/a.BMP=blue"};
+        QTest::newRow("onto a later source")
+            << QStringList{"p/a.png=red", "p/a.BMP=blue"} << QStringList{"p/a.png", "p/a.BMP"}
+            << "p" << QStringList{"p/a.png", "p/a.BMP"} << QStringList{"p/a.BMP=blue"};
+        QTest::newRow("onto an earlier source")
+            << QStringList{"p/a.BMP=blue", "p/a.png=red"} << QStringList{"p/a.BMP", "p/a.png"}
+            << "p" << QStringList{"p/a.BMP", "p/a.png"} << QStringList{"p/a.BMP=blue"};
+        QTest::newRow("onto an earlier result")
+            << QStringList{"x/a.png=red", "y/a.png=blue"} << QStringList{"x/a.png", "y/a.png"}
+            << "out" << QStringList{"y/a.png"} << QStringList{"out/a.BMP=red"};
+    }
+    void batchNeverReplacesItsOwnPictures()
+    {
+        QFETCH(QStringList, pictures);
+        QFETCH(QStringList, inputs);
+        QFETCH(QString, destination);
+        QFETCH(QStringList, failed);
+        QFETCH(QStringList, results);
         TestDir dir;
-        QImage red(8, 8, QImage::Format_RGB32), blue(8, 8, QImage::Format_RGB32);
-        red.fill(qRgb(255, 0, 0));
-        blue.fill(qRgb(0, 0, 255));
+        dir.createDir(destination);
         SaveOptions options;
         options.samplesPerPixel = 3;
         QString error;
-        QVERIFY(saveImage(red, dir.path("a.png"), ImageFormat::Png, options, error));
-        QVERIFY(saveImage(blue, dir.path("a.BMP"), ImageFormat::Bmp, options, error));
-        const int failed = convertFiles({dir.path("a.png"), dir.path("a.BMP")}, dir.path(),
-                                        {ConvertFormat::Bmp, ColorChoice::Colors16M, 100}, {});
-        QCOMPARE(failed, 0);
-        QImage result;
-        QVERIFY(loadImage(dir.path("a.BMP"), result, error));
-        QCOMPARE(result.pixel(3, 3), qRgb(255, 0, 0));
+        QMap<QString, QByteArray> before;
+        for (const QString& picture : pictures) {
+            const QString name = picture.section('=', 0, 0);
+            QImage image(8, 8, QImage::Format_RGB32);
+            image.fill(QColor(picture.section('=', 1)));
+            dir.createDir(QFileInfo(name).path());
+            QVERIFY(saveImage(image, dir.path(name), formatForPath(name), options, error));
+            before[name] = readFile(dir.path(name));
+        }
+        QStringList paths, expectedFailures, failures;
+        for (const QString& input : inputs)
+            paths << dir.path(input);
+        for (const QString& input : failed)
+            expectedFailures << "Unable to convert file " + dir.path(input);
+        ConvertCallbacks callbacks;
+        callbacks.failure = [&](const QString& message, const QString& reason) {
+            QVERIFY(!reason.isEmpty());
+            failures << message;
+        };
+        const int count =
+            convertFiles(paths, dir.path(destination),
+                         {ConvertFormat::Bmp, ColorChoice::Colors16M, 100}, callbacks);
+        QCOMPARE(count, failed.size());
+        QCOMPARE(failures, expectedFailures);
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QVERIFY2(readFile(dir.path(it.key())) == it.value(), qPrintable(it.key()));
+        for (const QString& result : results) {
+            QImage image;
+            QVERIFY(loadImage(dir.path(result.section('=', 0, 0)), image, error));
+            QCOMPARE(QColor(image.pixel(3, 3)), QColor(result.section('=', 1)));
+        }
+    }
+
+    void convertingAFileOntoItselfFails()
+    {
+        TestDir dir;
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        SaveOptions options;
+        options.samplesPerPixel = 3;
+        QString error;
+        QVERIFY(saveImage(image, dir.path("p.BMP"), ImageFormat::Bmp, options, error));
+        const QByteArray original = readFile(dir.path("p.BMP"));
+        QVERIFY(!convertFile(dir.path("p.BMP"), dir.path(),
+                             {ConvertFormat::Bmp, ColorChoice::Colors16, 100}, error));
+        QVERIFY(error.contains(dir.path("p.BMP")));
+        QCOMPARE(readFile(dir.path("p.BMP")), original);
     }
 
     void replacesAnExistingOutput()
@@ -252,6 +319,67 @@ private slots:
                              {ConvertFormat::Bmp, ColorChoice::Colors16M, 100}, error),
                  qPrintable(error));
         QVERIFY(readFile(dir.path("out/p.BMP")).startsWith("BM"));
+    }
+
+    // An existing output the user marked read-only, or one that is not a plain file, is
+    // not replaced (the superuser's rename could), and the file fails.
+    void protectedOutputIsKept_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("read-only file") << false;
+        QTest::newRow("pipe") << true;
+    }
+    void protectedOutputIsKept()
+    {
+        QFETCH(bool, pipe);
+        TestDir dir;
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QString error;
+        QVERIFY(saveImage(image, dir.path("p.png"), ImageFormat::Png, {}, error));
+        const QString output = dir.path("out/p.BMP");
+        if (pipe) {
+            dir.createDir("out");
+            QCOMPARE(::mkfifo(QFile::encodeName(output).constData(), 0644), 0);
+        } else {
+            dir.createFile("out/p.BMP", "keep me");
+            QVERIFY(QFile::setPermissions(output, QFile::ReadOwner));
+        }
+        QVERIFY(!convertFile(dir.path("p.png"), dir.path("out"),
+                             {ConvertFormat::Bmp, ColorChoice::Colors16M, 100}, error));
+        QVERIFY2(error.startsWith(output + ": "), qPrintable(error));
+        const QFileInfo kept(output);
+        QCOMPARE(kept.isFile(), !pipe);
+        if (!pipe) {
+            const QFile::Permissions modes = QFile::ReadOwner | QFile::WriteOwner |
+                                             QFile::ReadGroup | QFile::WriteGroup |
+                                             QFile::ReadOther | QFile::WriteOther;
+            QCOMPARE(kept.permissions() & modes, QFile::ReadOwner);
+            QCOMPARE(readFile(output), QByteArray("keep me"));
+        }
+    }
+
+    // A write that fails halfway, as on a full disk, leaves the old output whole and no
+    // partial file behind.
+    void failedWriteKeepsTheOldOutput()
+    {
+        TestDir dir;
+        QImage image(512, 512, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QString error;
+        QVERIFY(saveImage(image, dir.path("p.png"), ImageFormat::Png, {}, error));
+        dir.createFile("out/p.BMP", "old contents");
+        bool converted = true;
+        {
+            const FileSizeLimit limit(64 << 10);
+            QVERIFY(limit.isActive());
+            converted = convertFile(dir.path("p.png"), dir.path("out"),
+                                    {ConvertFormat::Bmp, ColorChoice::Colors16M, 100}, error);
+        }
+        QVERIFY(!converted);
+        QVERIFY2(error.startsWith(dir.path("out/p.BMP") + ": "), qPrintable(error));
+        QCOMPARE(readFile(dir.path("out/p.BMP")), QByteArray("old contents"));
+        QCOMPARE(QDir(dir.path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"p.BMP"});
     }
 
     void missingDestinationFails()

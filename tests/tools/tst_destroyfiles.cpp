@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "TestDir.h"
 #include "TestMain.h"
 #include "tools/DestroyFiles.h"
@@ -107,6 +108,28 @@ private slots:
         QVERIFY(!QFile::exists(other));
     }
 
+    // A pass that fails halfway, as on a full disk, keeps the file and reports it.
+    void failedPassKeepsTheFile()
+    {
+        TestDir dir;
+        const QString file = dir.createFile("big", QByteArray(1 << 20, 'a'));
+        QStringList errors;
+        ToolCallbacks callbacks;
+        callbacks.error = [&](const QString& text) {
+            errors << text;
+        };
+        DestroyResult result;
+        {
+            const FileSizeLimit limit(256 << 10);
+            QVERIFY(limit.isActive());
+            result = runDestroy({file}, {}, callbacks);
+        }
+        QCOMPARE(result.destroyed, 0);
+        QCOMPARE(result.failed, 1);
+        QCOMPARE(errors, QStringList{"Unable to delete file " + file});
+        QCOMPARE(QFileInfo(file).size(), qint64(1 << 20));
+    }
+
     void hardLinksNeedASecondAnswer_data()
     {
         QTest::addColumn<bool>("answer");
@@ -154,6 +177,27 @@ private slots:
         QVERIFY(result.cancelled);
         QCOMPARE(passes, 3);
         QCOMPARE(readAll(file), QByteArray("XXXX"));
+    }
+
+    // A folder that reaches the engine anyway is reported and kept with all it holds; a link
+    // to a folder is removed as a link.
+    void foldersAreNeverDestroyed()
+    {
+        TestDir dir;
+        const QString folder = dir.createDir("folder");
+        const QString inside = dir.createFile("folder/inside", "keep");
+        const QString link = dir.createSymlink(folder, "folder-link");
+        QStringList errors;
+        ToolCallbacks callbacks;
+        callbacks.error = [&](const QString& text) {
+            errors << text;
+        };
+        const DestroyResult result = runDestroy({folder, link}, {}, callbacks);
+        QCOMPARE(result.failed, 1);
+        QCOMPARE(result.destroyed, 1);
+        QCOMPARE(errors, QStringList{"Unable to delete file " + folder});
+        QCOMPARE(readAll(inside), QByteArray("keep"));
+        QVERIFY(!QFileInfo(link).isSymLink());
     }
 
     void selectionLeavesFolders()

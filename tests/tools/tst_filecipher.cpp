@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "TestDir.h"
 #include "TestMain.h"
 #include "tools/BlowfishChain.h"
@@ -6,6 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QByteArray readAll(const QString& path)
@@ -76,7 +80,8 @@ struct Run
 };
 
 Run cipher(CipherMode mode, const QString& passPhrase, const QStringList& sources,
-           const QString& destination, std::function<bool()> cancelled = {})
+           const QString& destination, std::function<bool()> cancelled = {},
+           const FlushFunction& flush = {})
 {
     Run run;
     ToolCallbacks callbacks;
@@ -84,7 +89,7 @@ Run cipher(CipherMode mode, const QString& passPhrase, const QStringList& source
         run.errors << message;
     };
     callbacks.cancelled = std::move(cancelled);
-    run.result = runFileCipher(mode, passPhrase, sources, destination, callbacks);
+    run.result = runFileCipher(mode, passPhrase, sources, destination, callbacks, flush);
     return run;
 }
 } // namespace
@@ -278,6 +283,34 @@ private slots:
             QStringList{"good"});
     }
 
+    // A pipe or a folder given as a source is refused at once (a pipe would wait for a
+    // writer forever) and nothing is written.
+    void sourcesThatAreNotFilesAreRefused_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("pipe") << true;
+        QTest::newRow("folder") << false;
+    }
+    void sourcesThatAreNotFilesAreRefused()
+    {
+        QFETCH(bool, pipe);
+        TestDir dir;
+        const QString source = dir.path("a/f");
+        dir.createDir(pipe ? "a" : "a/f");
+        if (pipe)
+            QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0644), 0);
+        dir.createDir("b");
+        for (const CipherMode mode : {CipherMode::Encrypt, CipherMode::Decrypt}) {
+            const Run run = cipher(mode, "k", {source}, dir.path("b"));
+            QCOMPARE(run.result.failed, 1);
+            QCOMPARE(run.errors, QStringList{CipherTexts::unableTo(mode, source)});
+        }
+        QCOMPARE(
+            QDir(dir.path("b"))
+                .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
+    }
+
     // The source itself as destination (another name for its folder) must never be replaced.
     void sourceIsNeverReplaced()
     {
@@ -304,6 +337,156 @@ private slots:
         QCOMPARE(
             QDir(dir.path("b")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{"big"});
+    }
+
+    // A result reaches the disk whole before it takes the destination's name; when the
+    // flush fails the old destination stays and the file is reported.
+    void resultIsFlushedBeforeItTakesTheName_data()
+    {
+        QTest::addColumn<bool>("flushWorks");
+        QTest::newRow("flushed") << true;
+        QTest::newRow("flush fails") << false;
+    }
+    void resultIsFlushedBeforeItTakesTheName()
+    {
+        QFETCH(bool, flushWorks);
+        TestDir dir;
+        const QString source = dir.createFile("a/f", pattern(100));
+        const QString kept = dir.createFile("b/f", "old");
+        QStringList seen;
+        const FlushFunction flush = [&](int fd) {
+            struct stat info;
+            fstat(fd, &info);
+            seen << QStringLiteral("%1 bytes, destination %2")
+                        .arg(info.st_size)
+                        .arg(QString::fromLatin1(readAll(kept)));
+            if (flushWorks)
+                return ::fdatasync(fd);
+            errno = EIO;
+            return -1;
+        };
+        const Run run = cipher(CipherMode::Encrypt, "k", {source}, dir.path("b"), {}, flush);
+        QCOMPARE(seen, QStringList{"132 bytes, destination old"});
+        QCOMPARE(run.result.succeeded, flushWorks ? 1 : 0);
+        QCOMPARE(run.errors,
+                 flushWorks ? QStringList() : QStringList{"Unable to encrypt file " + source});
+        QCOMPARE(readAll(kept), flushWorks ? referenceEncrypt("k", pattern(100)) : "old");
+        QCOMPARE(
+            QDir(dir.path("b")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"f"});
+    }
+
+    // A result is no easier to read than its source, and a replaced destination keeps its
+    // permissions, as writing it in place would: a private file must not come out
+    // readable by everyone.
+    void resultKeepsPrivateFilesPrivate_data()
+    {
+        QTest::addColumn<int>("sourceMode");
+        QTest::addColumn<int>("destinationMode"); // 0: no destination yet
+        QTest::addColumn<int>("resultMode");
+        QTest::newRow("private source") << 0600 << 0 << 0600;
+        QTest::newRow("private destination") << 0644 << 0600 << 0600;
+        QTest::newRow("shared destination") << 0600 << 0664 << 0664;
+    }
+    void resultKeepsPrivateFilesPrivate()
+    {
+        QFETCH(int, sourceMode);
+        QFETCH(int, destinationMode);
+        QFETCH(int, resultMode);
+        TestDir dir;
+        const QString source = dir.createFile("a/f", pattern(20));
+        QCOMPARE(::chmod(QFile::encodeName(source).constData(), mode_t(sourceMode)), 0);
+        const QString result = dir.path("b/f");
+        dir.createDir("b");
+        if (destinationMode != 0) {
+            dir.createFile("b/f", "old");
+            QCOMPARE(::chmod(QFile::encodeName(result).constData(), mode_t(destinationMode)), 0);
+        }
+        const mode_t mask = ::umask(022);
+        const Run run = cipher(CipherMode::Encrypt, "k", {source}, dir.path("b"));
+        ::umask(mask);
+        QCOMPARE(run.errors, QStringList());
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(result).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), resultMode);
+    }
+
+    // A write that fails halfway, as on a full disk, leaves the old destination and no
+    // partial file behind, and the file is reported.
+    void failedWriteKeepsDestination()
+    {
+        TestDir dir;
+        const QString source = dir.createFile("a/f", pattern(1 << 20));
+        const QString kept = dir.createFile("b/f", "old");
+        Run run;
+        {
+            const FileSizeLimit limit(256 << 10);
+            QVERIFY(limit.isActive());
+            run = cipher(CipherMode::Encrypt, "k", {source}, dir.path("b"));
+        }
+        QCOMPARE(run.errors, QStringList{"Unable to encrypt file " + source});
+        QCOMPARE(run.result.failed, 1);
+        QCOMPARE(readAll(kept), QByteArray("old"));
+        QCOMPARE(
+            QDir(dir.path("b")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"f"});
+    }
+
+    // A destination the user marked read-only, or one that is not a plain file, is left as
+    // it is and the file is reported; the run goes on.
+    void protectedDestinationIsKept_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("read-only file") << "read-only";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("pipe") << "pipe";
+    }
+    void protectedDestinationIsKept()
+    {
+        QFETCH(QString, kind);
+        TestDir dir;
+        const QString source = dir.createFile("a/f", pattern(100));
+        const QString other = dir.createFile("a/g", pattern(10));
+        const QString kept = dir.path("b/f");
+        if (kind == "read-only") {
+            dir.createFile("b/f", "keep me");
+            QVERIFY(QFile::setPermissions(kept, QFile::ReadOwner | QFile::ReadGroup));
+        } else if (kind == "folder") {
+            dir.createDir("b/f");
+        } else {
+            dir.createDir("b");
+            QCOMPARE(::mkfifo(QFile::encodeName(kept).constData(), 0644), 0);
+        }
+        const QFileInfo before(kept);
+        const Run run = cipher(CipherMode::Encrypt, "k", {source, other}, dir.path("b"));
+        QCOMPARE(run.errors, QStringList{"Unable to encrypt file " + source});
+        QCOMPARE(run.result.succeeded, 1);
+        QCOMPARE(run.result.failed, 1);
+        const QFileInfo after(kept);
+        QCOMPARE(after.isFile(), before.isFile());
+        QCOMPARE(after.isDir(), before.isDir());
+        QCOMPARE(after.permissions(), before.permissions());
+        if (kind == "read-only")
+            QCOMPARE(readAll(kept), QByteArray("keep me"));
+        QCOMPARE(
+            QDir(dir.path("b"))
+                .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{"f", "g"}));
+    }
+
+    // Two sources of one name from different folders would both go to one destination: the
+    // second must not replace the first result, which was reported as done.
+    void oneRunNeverReplacesItsOwnResult()
+    {
+        TestDir dir;
+        const QString first = dir.createFile("a/f", pattern(50));
+        const QString second = dir.createFile("b/f", pattern(70));
+        dir.createDir("c");
+        const Run run = cipher(CipherMode::Encrypt, "k", {first, second}, dir.path("c"));
+        QCOMPARE(run.result.succeeded, 1);
+        QCOMPARE(run.result.failed, 1);
+        QCOMPARE(run.errors, QStringList{"Unable to encrypt file " + second});
+        QCOMPARE(readAll(dir.path("c/f")), referenceEncrypt("k", pattern(50)));
     }
 
     void runChecks_data()

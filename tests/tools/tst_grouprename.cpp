@@ -104,6 +104,58 @@ private slots:
                  QStringList({"letter.doc", "notes.doc", "report.doc", "report.txt"}));
     }
 
+    // Names that meet within one run: every file's contents survive under some name, and
+    // each file that could not take its new name is reported.
+    void namesThatMeetLoseNothing_data()
+    {
+        QTest::addColumn<QStringList>("files"); // in run order; each holds its own name
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<bool>("add");
+        QTest::addColumn<QStringList>("failed");
+        QTest::addColumn<QStringList>("after"); // "name=contents", sorted by name
+        QTest::newRow("two files, one new name")
+            << QStringList{"a.txt", "a.log"} << "doc" << false << QStringList{"a.log"}
+            << QStringList{"a.doc=a.txt", "a.log=a.log"};
+        QTest::newRow("new name taken by a later file")
+            << QStringList{"f", "f.x"} << "x" << true << QStringList{"f"}
+            << QStringList{"f=f", "f.x.x=f.x"};
+        QTest::newRow("new name freed by an earlier file")
+            << QStringList{"f.x", "f"} << "x" << true << QStringList()
+            << QStringList{"f.x=f", "f.x.x=f.x"};
+        QTest::newRow("swap of extensions")
+            << QStringList{"n.a", "n.b"} << "b" << false << QStringList{"n.a"}
+            << QStringList{"n.a=n.a", "n.b=n.b"};
+    }
+    void namesThatMeetLoseNothing()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, extension);
+        QFETCH(bool, add);
+        QFETCH(QStringList, failed);
+        QFETCH(QStringList, after);
+        TestDir dir;
+        QStringList paths;
+        for (const QString& file : files)
+            paths << dir.createFile(file, file.toUtf8());
+        QStringList errors, expectedErrors;
+        for (const QString& file : failed)
+            expectedErrors << "Unable to rename file " + file;
+        ToolCallbacks callbacks;
+        callbacks.error = [&](const QString& text) {
+            errors << text;
+        };
+        runGroupRename(paths, extension, add ? ExtensionRule::Add : ExtensionRule::Replace,
+                       callbacks);
+        QCOMPARE(errors, expectedErrors);
+        QStringList found;
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files, QDir::Name)) {
+            QFile file(dir.path(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            found << name + "=" + QString::fromUtf8(file.readAll());
+        }
+        QCOMPARE(found, after);
+    }
+
     void extensionWithSeparatorFails()
     {
         TestDir dir;
