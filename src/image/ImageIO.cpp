@@ -11,6 +11,8 @@
 #include "TiffCodec.h"
 #include "WmfPlayer.h"
 
+#include "platform/ReadOnlyMark.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -231,7 +233,7 @@ bool saveImage(const QImage& image, const QString& path, ImageFormat format,
     // is not a picture to replace.
     struct stat existing;
     if (::stat(QFile::encodeName(path).constData(), &existing) == 0 &&
-        (!S_ISREG(existing.st_mode) || (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
+        (!S_ISREG(existing.st_mode) || isMarkedReadOnly(existing))) {
         error = QStringLiteral("%1: the existing file is read-only or not a plain file").arg(path);
         return false;
     }

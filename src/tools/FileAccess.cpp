@@ -20,11 +20,6 @@ bool FileDescriptor::close()
     return result == 0;
 }
 
-bool isMarkedReadOnly(const struct stat& info)
-{
-    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
-
 int openRegularForWriting(const QByteArray& path, int flags)
 {
     // O_NONBLOCK keeps a FIFO from blocking the open; the checks below refuse it anyway.

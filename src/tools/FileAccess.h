@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ReadOnlyMark.h"
+
 #include <QByteArray>
 #include <QStringList>
 #include <functional>
@@ -38,10 +40,6 @@ public:
 private:
     int m_fd;
 };
-
-// A file marked read-only: no write permission for anyone. The tools leave such a file alone
-// even when run by the superuser, who could write it, as the read-only mark does elsewhere.
-bool isMarkedReadOnly(const struct stat& info);
 
 // Opens an existing file for writing (flags carry O_WRONLY or O_RDWR and any extras) and
 // refuses what the tools must not write: a file that is not a regular file, and a file

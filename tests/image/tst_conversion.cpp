@@ -1,5 +1,5 @@
 // The conversion engine: output names, the colour rules per format and whole batches.
-#include "../tools/FileSizeLimit.h"
+#include "FileSizeLimit.h"
 #include "Magick.h"
 #include "TestDir.h"
 #include "TestMain.h"
