@@ -511,9 +511,9 @@ QByteArray FileOperation::freeName(int dirFd, const QByteArray& name, bool isFol
 {
     for (int number = 2;; ++number) {
         const QByteArray candidate = NumberedName(name, number, isFolder);
+        // Any error ends the search: creating the item meets it again and reports it.
         struct stat st;
-        if (::fstatat(dirFd, candidate.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
-            errno == ENOENT)
+        if (::fstatat(dirFd, candidate.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return candidate;
     }
 }

@@ -511,6 +511,7 @@ private slots:
             {"leading dash", "-rf"},
             {"invalid utf-8", "bad\xff\xfe name"},
             {"255 bytes", QByteArray(255, 'n')},
+            {"255 bytes, nearly all of them extension", "a." + QByteArray(253, 'x')},
             {"255 bytes of two-byte characters", "x" + QString(127, QChar(0xe9)).toUtf8()}};
         for (const auto& [row, name] : names) {
             QTest::newRow(row) << name << true;
