@@ -25,6 +25,24 @@ bool sameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// Whether an item is still the one scanned, with the same contents as far as its size and
+// modification time tell.
+bool unchanged(const struct stat& now, const struct stat& scanned)
+{
+    return sameFile(now, scanned) && (now.st_mode & S_IFMT) == (scanned.st_mode & S_IFMT) &&
+           (S_ISDIR(now.st_mode) ||
+            (now.st_size == scanned.st_size && now.st_mtim.tv_sec == scanned.st_mtim.tv_sec &&
+             now.st_mtim.tv_nsec == scanned.st_mtim.tv_nsec));
+}
+
+// A source must name an item of its own by a full path: "." and ".." stand for other
+// folders, and a relative path would be resolved against the wrong folder.
+bool usableSource(const QByteArray& path)
+{
+    const QByteArray name = BaseName(path);
+    return path.startsWith('/') && name != "/" && name != "." && name != "..";
+}
+
 // Errors of copy_file_range that only mean "not between these files": fall back to reading
 // and writing.
 bool rangeCopyUnsupported(int error)
@@ -69,7 +87,8 @@ bool FileOperation::run()
     const bool deep = m_kind == FileOpKind::Copy;
     for (qsizetype i = 0; i < m_sources.size(); ++i) {
         const QByteArray name = BaseName(m_sources[i]);
-        if (!parentOf(m_sources[i]) || !ScanNode(parent.fd.get(), name, nodes[i], deep))
+        if (usableSource(m_sources[i]) &&
+            (!parentOf(m_sources[i]) || !ScanNode(parent.fd.get(), name, nodes[i], deep)))
             scanErrors[i] = errno;
         nodes[i].name = name;
         if (deep)
@@ -86,6 +105,10 @@ bool FileOperation::run()
     }
     for (qsizetype i = 0; i < m_sources.size() && !m_cancelled; ++i) {
         const QByteArray& source = m_sources[i];
+        if (!usableSource(source)) {
+            report(source, QStringLiteral("This is not the full path of an item."));
+            continue;
+        }
         if (scanErrors[i]) {
             errno = scanErrors[i];
             reportErrno(source);
@@ -190,7 +213,7 @@ FileOperation::Step FileOperation::transfer(const FolderHandle& from, const Fold
     QByteArray sourcePath = source;
     const Step step = copyNode(srcParent, dst, *tree, finalName, placement, sourcePath);
     if (m_kind == FileOpKind::Move && step == Step::Done &&
-        !removeTree(srcParent, node.name, source))
+        !removeCopied(srcParent, *tree, sourcePath))
         return Step::Skipped;
     return step;
 }
@@ -317,9 +340,14 @@ FileOperation::Step FileOperation::copyFile(int srcDirFd, int dstDirFd, const Fi
                                             const QByteArray& finalName, Placement placement,
                                             const QByteArray& sourcePath)
 {
-    const UniqueFd in(::openat(srcDirFd, node.name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!in.valid())
+    // Without blocking: an item swapped for a pipe since the scan would wait for a writer.
+    const UniqueFd in(
+        ::openat(srcDirFd, node.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened;
+    if (!in.valid() || ::fstat(in.get(), &opened) != 0)
         return reportErrno(sourcePath);
+    if (!S_ISREG(opened.st_mode))
+        return report(sourcePath, QStringLiteral("The item changed while it was copied."));
     if (placement == Placement::NoReplace) {
         UniqueFd out = openUnnamed(dstDirFd);
         if (out.valid()) {
@@ -488,6 +516,48 @@ bool FileOperation::removeTree(int dirFd, const QByteArray& name, const QByteArr
     if (::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) == 0)
         return ok;
     if (ok && !path.isEmpty())
+        reportErrno(path);
+    return false;
+}
+
+bool FileOperation::removeCopied(int dirFd, const FileNode& node, QByteArray& path)
+{
+    struct stat now;
+    if (::fstatat(dirFd, node.name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+        reportErrno(path);
+        return false;
+    }
+    if (!unchanged(now, node.st)) {
+        report(path, QStringLiteral("The item changed while it was moved; it was kept."));
+        return false;
+    }
+    if (!node.isFolder()) {
+        if (::unlinkat(dirFd, node.name.constData(), 0) == 0)
+            return true;
+        reportErrno(path);
+        return false;
+    }
+    bool ok = true;
+    {
+        const UniqueFd folder = OpenFolder(dirFd, node.name);
+        if (!folder.valid()) {
+            reportErrno(path);
+            return false;
+        }
+        const qsizetype length = path.size();
+        for (const FileNode& child : node.children) {
+            path.append('/').append(child.name);
+            ok = removeCopied(folder.get(), child, path) && ok;
+            path.truncate(length);
+        }
+    }
+    if (!ok)
+        return false;
+    if (::unlinkat(dirFd, node.name.constData(), AT_REMOVEDIR) == 0)
+        return true;
+    if (errno == ENOTEMPTY)
+        report(path, QStringLiteral("Items added while the folder was moved were kept in it."));
+    else
         reportErrno(path);
     return false;
 }

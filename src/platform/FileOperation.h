@@ -20,7 +20,7 @@
 // renamed into place, so Replace keeps the old file until the new one is whole. The
 // contents of a folder being copied go straight to their names inside it while it still
 // has its temporary name. A moved item whose rename crosses volumes is copied and its
-// source deleted only after the copy succeeded.
+// source deleted only after the copy succeeded, and only what was copied, unchanged since.
 //
 // run() works on the calling thread and talks to its owner only through FileOpHandler;
 // the dialogs are a thin layer over that interface.
@@ -111,6 +111,9 @@ private:
                Placement placement, const QByteArray& sourcePath);
     Step linkItem(const QByteArray& source, const FileNode& node);
     bool removeTree(int dirFd, const QByteArray& name, const QByteArray& path);
+    // After a move across volumes: deletes the scanned tree `node`, keeping any item added or
+    // changed since the scan (and the folders holding them).
+    bool removeCopied(int dirFd, const FileNode& node, QByteArray& path);
     ConflictChoice ask(const QByteArray& source, const QByteArray& target, bool sourceIsFolder,
                        bool targetIsFolder);
     QByteArray freeName(int dirFd, const QByteArray& name, bool isFolder) const;

@@ -1,0 +1,137 @@
+#include "FileOpTestSupport.h"
+#include "TestDir.h"
+#include "TestMain.h"
+#include "platform/FileOperation.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace fileoptest;
+
+// What the engine does when its items are odd or change under it while it works.
+class TestFileOpSafety : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Paths that name no item of their own (outside data can carry them) are refused, and
+    // nothing is touched: "x/.." would otherwise work on the folder holding x.
+    void unusableSourcesAreRefused_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("source");
+        const int copy = int(FileOpKind::Copy);
+        const int move = int(FileOpKind::Move);
+        const int remove = int(FileOpKind::Delete);
+        QTest::newRow("delete a parent reference") << remove << "src/sub/..";
+        QTest::newRow("delete a current reference") << remove << "src/sub/.";
+        QTest::newRow("move a parent reference") << move << "src/sub/..";
+        QTest::newRow("copy a current reference") << copy << "src/sub/.";
+        QTest::newRow("copy a relative path") << copy << "relative";
+    }
+    void unusableSourcesAreRefused()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, source);
+        TestDir dir;
+        dir.createFile("src/sub/inner.txt", "inner");
+        dir.createFile("src/beside.txt", "beside");
+        dir.createFile("dst/dst.txt", "dst");
+        dir.createFile("relative", "r");
+        const QStringList before = snapshot(dir.path());
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        Recorder recorder;
+        recorder.answer = ConflictChoice::Replace;
+        recorder.answerForAll = true;
+        const QByteArray path =
+            source.startsWith("src/") ? native(dir.path(source)) : native(source);
+        const bool ok = run(FileOpKind(kind), {path}, native(dir.path("dst")), recorder);
+        QDir::setCurrent(previous);
+        QVERIFY(!ok);
+        QCOMPARE(recorder.failures.size(), 1);
+        QVERIFY2(recorder.failures.first().startsWith(QFile::decodeName(path) + ": "),
+                 qPrintable(recorder.failures.first()));
+        QCOMPARE(snapshot(dir.path()), before);
+    }
+
+    // A file swapped for a pipe after the scan must not block the copy for ever.
+    void itemTurnedPipeIsNotRead()
+    {
+        TestDir dir;
+        dir.createFile("src/a", "a");
+        dir.createDir("dst");
+        Recorder recorder;
+        bool swapped = false;
+        recorder.onProgress = [&](const FileOpProgress&) {
+            if (swapped)
+                return;
+            swapped = true;
+            QVERIFY(::unlink(native(dir.path("src/a")).constData()) == 0);
+            QVERIFY(::mkfifo(native(dir.path("src/a")).constData(), 0600) == 0);
+        };
+        QVERIFY(
+            !run(FileOpKind::Copy, {native(dir.path("src/a"))}, native(dir.path("dst")), recorder));
+        QVERIFY(swapped);
+        QCOMPARE(recorder.failures.size(), 1);
+        QCOMPARE(snapshot(dir.path("dst")), QStringList());
+    }
+
+    // A move across volumes deletes only what it copied, as it was when copied: an item
+    // added to the folder or a file changed while the copy ran stays where it is.
+    void crossVolumeMoveKeepsChangesMadeMeanwhile_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("changed");
+        QTest::addColumn<QByteArray>("original");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("file added to the folder")
+            << "folder"
+            << "folder/sub/late" << QByteArray() << "folder/sub";
+        QTest::newRow("file in the folder grows")
+            << "folder"
+            << "folder/sub/two" << big(90000) << "folder/sub/two";
+        QTest::newRow("the file grows") << "file"
+                                        << "file" << big(50000) << "file";
+    }
+    void crossVolumeMoveKeepsChangesMadeMeanwhile()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, changed);
+        QFETCH(QByteArray, original);
+        QFETCH(QString, kept);
+        TestDir dir;
+        dir.createFile("src/folder/one", big(70000));
+        dir.createFile("src/folder/sub/two", big(90000));
+        dir.createFile("src/file", big(50000));
+        dir.createDir("dst");
+        const QStringList copied = snapshot(dir.path("src/" + item));
+        const QByteArray late = "written while the move ran";
+        Recorder recorder;
+        bool done = false;
+        // Once every file is copied, before the source is deleted.
+        const qint64 files = item == "folder" ? 2 : 1;
+        recorder.onProgress = [&](const FileOpProgress& progress) {
+            if (done || progress.filesDone < files)
+                return;
+            done = true;
+            QFile file(dir.path("src/" + changed));
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(late);
+        };
+        FileOpFaults faults;
+        faults.crossVolume = true;
+        QVERIFY(!run(FileOpKind::Move, {native(dir.path("src/" + item))}, native(dir.path("dst")),
+                     recorder, faults));
+        QVERIFY(done);
+        QCOMPARE(recorder.failures.size(), 1);
+        QVERIFY2(recorder.failures.first().startsWith(dir.path("src/" + kept) + ": "),
+                 qPrintable(recorder.failures.first()));
+        QCOMPARE(snapshot(dir.path("dst/" + item)), copied);
+        QCOMPARE(readBytes(native(dir.path("src/" + changed))), original + late);
+        // What was copied and stayed unchanged is gone from the source.
+        QVERIFY(!exists(native(dir.path("src/folder/one"))) || item != "folder");
+    }
+};
+
+TARNWICK_TEST_MAIN_CORE(TestFileOpSafety)
+#include "tst_fileopsafety.moc"
