@@ -30,6 +30,7 @@ namespace {
 // Sizes from here on get Zip64 fields in the local header: room for deflate's worst growth.
 constexpr uint64_t Zip64LocalThreshold = 0xFF000000ull;
 constexpr uint16_t MadeBy = (HostUnix << 8) | 30;
+constexpr size_t NoEntry = size_t(-1);
 
 std::string errorText(int error)
 {
@@ -67,6 +68,7 @@ private:
     bool addDirectory(const SourceFile& file);
     // False only for a failure of the whole run; a file that cannot be read is skipped.
     bool addFile(size_t index, bool& added);
+    bool skipFile(size_t index, const std::string& message);
     bool finish();
     void removeMoved();
     bool fatal(const std::string& text)
@@ -85,6 +87,7 @@ private:
     ArchiveDirectory old_;
     std::vector<bool> replaced_;
     std::vector<SourceFile> adds_;
+    std::vector<size_t> replaces_; // per file to add: the old entry it replaces, or NoEntry
     std::vector<std::string> folders_;
     std::vector<bool> stored_; // per file to add: it went in (a file that failed stays)
     std::vector<ArchiveEntry> central_;
@@ -150,6 +153,7 @@ std::vector<SourceFile> ZipWriter::plan()
     for (size_t i = 0; i < old_.entries.size(); ++i)
         byName.emplace(old_.entries[i].name, i);
     std::vector<SourceFile> adds;
+    replaces_.clear();
     for (SourceFile& file : collected.files) {
         const auto found = byName.find(file.storedName);
         if (found == byName.end()) {
@@ -162,6 +166,7 @@ std::vector<SourceFile> ZipWriter::plan()
         }
         if (found != byName.end())
             replaced_[found->second] = true;
+        replaces_.push_back(found == byName.end() ? NoEntry : found->second);
         adds.push_back(std::move(file));
     }
     if (adds.empty() && collected.files.empty())
@@ -289,10 +294,8 @@ bool ZipWriter::addFile(size_t index, bool& added)
     const uint64_t size = uint64_t(file.status.st_size);
     reporter_.newFile(file.storedName, int64_t(size));
     fill();
-    if (const auto error = openErrors_.find(index); error != openErrors_.end()) {
-        reporter_.message(ZIPLIB_ERROR_FILE, file.path + ": " + errorText(error->second));
-        return true;
-    }
+    if (const auto error = openErrors_.find(index); error != openErrors_.end())
+        return skipFile(index, file.path + ": " + errorText(error->second));
     const bool encrypt = options_.encrypt;
     const bool zip64 = size >= Zip64LocalThreshold;
     ArchiveEntry entry;
@@ -360,10 +363,9 @@ bool ZipWriter::addFile(size_t index, bool& added)
             return fatal("operation cancelled");
     }
     if (readError != 0) {
-        reporter_.message(ZIPLIB_ERROR_FILE,
-                          file.path + ": " + errorText(readError) + "; not added");
-        return out_->truncate(start) ||
-               fatal("cannot write the temporary archive (" + errorText(out_->error()) + ")");
+        if (!out_->truncate(start))
+            return fatal("cannot write the temporary archive (" + errorText(out_->error()) + ")");
+        return skipFile(index, file.path + ": " + errorText(readError) + "; not added");
     }
     if (!zip64 && compressed >= Max32)
         return fatal(file.path + ": grew past the 4 GiB limit while it was read");
@@ -411,6 +413,15 @@ bool ZipWriter::addFile(size_t index, bool& added)
     return true;
 }
 
+// A file that cannot be read stays out; the entry it was to replace is kept as it was.
+bool ZipWriter::skipFile(size_t index, const std::string& message)
+{
+    const size_t old = replaces_[index];
+    reporter_.message(ZIPLIB_ERROR_FILE,
+                      old == NoEntry ? message : message + "; the archive keeps its earlier copy");
+    return old == NoEntry || copyOld(old_.entries[old]);
+}
+
 bool ZipWriter::finish()
 {
     const uint64_t centralOffset = out_->position();
@@ -447,12 +458,22 @@ bool ZipWriter::finish()
     return true;
 }
 
-// Moving deletes what was stored, files first and then folders from the deepest up.
+// Moving deletes what was stored, files first and then folders from the deepest up. A file
+// that changed since it was found (its archived copy may lack the change) stays.
 void ZipWriter::removeMoved()
 {
     for (size_t i = 0; i < adds_.size(); ++i) {
         const SourceFile& file = adds_[i];
-        if (stored_[i] && !file.isDirectory() && unlink(file.path.c_str()) != 0)
+        if (!stored_[i] || file.isDirectory())
+            continue;
+        struct stat now;
+        if (stat(file.path.c_str(), &now) != 0 || now.st_dev != file.status.st_dev ||
+            now.st_ino != file.status.st_ino || now.st_size != file.status.st_size ||
+            now.st_mtim.tv_sec != file.status.st_mtim.tv_sec ||
+            now.st_mtim.tv_nsec != file.status.st_mtim.tv_nsec)
+            reporter_.message(ZIPLIB_ERROR_WARNING,
+                              file.path + ": changed after it was stored, not removed");
+        else if (unlink(file.path.c_str()) != 0)
             reporter_.message(ZIPLIB_ERROR_WARNING,
                               file.path + ": not removed (" + errorText(errno) + ")");
     }

@@ -1,0 +1,168 @@
+#include "TestDir.h"
+#include "TestMain.h"
+#include "ZipTestSupport.h"
+
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+using namespace ziptest;
+
+// Adding to archives when the files change or fail under the run: what was in the archive
+// and what was on disk must survive.
+class TestZipSafety : public QObject
+{
+    Q_OBJECT
+
+    static QStringList entryNames(const TZipComponent& zip)
+    {
+        QStringList names;
+        for (const ZipDirEntry& entry : zip.Entries())
+            names << entry.FileName;
+        names.sort();
+        return names;
+    }
+
+    static QByteArray contents(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    // Extracts every entry of the component's archive into `folder`.
+    static void extractAll(TZipComponent& zip, const QString& folder)
+    {
+        QDir().mkpath(folder);
+        zip.ExtrBaseDir = folder;
+        zip.ExtrOptions = ExtrDirNames;
+        zip.Extract();
+    }
+
+private slots:
+    // A file meant to replace an entry that cannot be read (gone, or shorter than when it was
+    // found) is not added, and the entry it would have replaced stays in the archive.
+    void failedReplacementKeepsTheOldEntry_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("file removed before it is read") << "remove";
+        QTest::newRow("file shrinks before it is read") << "shrink";
+        QTest::newRow("file turned into a pipe before it is read") << "pipe";
+    }
+    void failedReplacementKeepsTheOldEntry()
+    {
+        QFETCH(QString, change);
+        TestDir dir;
+        dir.createFile("a.txt", "old a");
+        dir.createFile("b.txt", "b");
+        TZipComponent zip;
+        prepare(zip);
+        zip.setZipFilename(dir.path("r.zip"));
+        QDir::setCurrent(dir.path());
+        zip.FSpecArgs = {"a.txt", "b.txt"};
+        zip.Add();
+        QCOMPARE(zip.SuccessCount, 2);
+
+        dir.createFile("a.txt", "new contents of a");
+        dir.createFile("c.txt", "c");
+        QStringList errors;
+        zip.OnMessage = [&](int code, const QString& text) {
+            if (code != 0)
+                errors << text;
+        };
+        zip.OnProgress = [&](int type, const QString& name, qint64) {
+            if (type != 0 || name != "a.txt")
+                return;
+            if (change == "shrink") {
+                QVERIFY(QFile::resize(dir.path("a.txt"), 3));
+                return;
+            }
+            QVERIFY(QFile::remove(dir.path("a.txt")));
+            if (change == "pipe")
+                QCOMPARE(::mkfifo(QFile::encodeName(dir.path("a.txt")).constData(), 0600), 0);
+        };
+        zip.FSpecArgs = {"a.txt", "c.txt"};
+        zip.Add();
+        QCOMPARE(zip.SuccessCount, 1);
+        QVERIFY2(errors.size() == 1 && errors.first().contains("a.txt"),
+                 qPrintable(errors.join('\n')));
+        QCOMPARE(entryNames(zip), QStringList({"a.txt", "b.txt", "c.txt"}));
+        zip.OnProgress = nullptr;
+        extractAll(zip, dir.path("out"));
+        QCOMPARE(zip.SuccessCount, 3);
+        QCOMPARE(contents(dir.path("out/a.txt")), QByteArray("old a"));
+        QCOMPARE(contents(dir.path("out/b.txt")), QByteArray("b"));
+        QCOMPARE(contents(dir.path("out/c.txt")), QByteArray("c"));
+    }
+
+    // Moving into an archive deletes a file only as it was stored: one changed after it was
+    // read stays, with its change.
+    void moveKeepsFilesChangedAfterTheyWereStored()
+    {
+        TestDir dir;
+        dir.createFile("one.txt", "1");
+        dir.createFile("two.txt", "22");
+        TZipComponent zip;
+        prepare(zip);
+        QStringList warnings;
+        zip.OnMessage = [&](int code, const QString& text) {
+            if (code != 0)
+                warnings << text;
+        };
+        zip.OnProgress = [&](int type, const QString& name, qint64) {
+            if (type != 0 || name != "two.txt")
+                return;
+            QFile file(dir.path("one.txt"));
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(" and more");
+        };
+        zip.setZipFilename(dir.path("m.zip"));
+        zip.AddOptions = AddMove;
+        QDir::setCurrent(dir.path());
+        zip.FSpecArgs = {"one.txt", "two.txt"};
+        zip.Add();
+        QCOMPARE(zip.SuccessCount, 2);
+        QCOMPARE(contents(dir.path("one.txt")), QByteArray("1 and more"));
+        QVERIFY(!QFileInfo::exists(dir.path("two.txt")));
+        QVERIFY2(warnings.size() == 1 && warnings.first().contains("one.txt"),
+                 qPrintable(warnings.join('\n')));
+    }
+
+    // Moving onto disk volumes: when the volumes cannot be written, the files already moved
+    // into the temporary archive must not vanish with it.
+    void failedSpanKeepsMovedFiles()
+    {
+        TestDir dir;
+        dir.createFile("src/one.txt", "one");
+        dir.createFile("src/two.txt", "two");
+        dir.createDir("set");
+        TZipComponent zip;
+        prepare(zip);
+        zip.TempDir = dir.createDir("temp");
+        QStringList messages;
+        zip.OnMessage = [&](int, const QString& text) {
+            messages << text;
+        };
+        zip.setZipFilename(dir.path("set/backup.zip"));
+        zip.AddOptions = AddDiskSpan | AddMove | AddRecurseDirs | AddDirNames;
+        // Volumes smaller than the least a volume must hold: nothing can be written.
+        zip.MaxVolumeSize = 1000;
+        QDir::setCurrent(dir.path());
+        zip.FSpecArgs = {"src"};
+        zip.Add();
+        QCOMPARE(zip.SuccessCount, 0);
+        QCOMPARE(zip.ErrorCode, int(ZipMsg::NoFreeSpace));
+        const QString kept = dir.path("set/backup.zip");
+        QVERIFY2(messages.last().contains(kept), qPrintable(messages.join('\n')));
+        TZipComponent reader;
+        prepare(reader);
+        reader.setZipFilename(kept);
+        QCOMPARE(entryNames(reader), QStringList({"src/one.txt", "src/two.txt"}));
+        extractAll(reader, dir.path("out"));
+        QCOMPARE(contents(dir.path("out/src/one.txt")), QByteArray("one"));
+        QCOMPARE(contents(dir.path("out/src/two.txt")), QByteArray("two"));
+        QCOMPARE(QDir(dir.path("temp")).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+};
+
+TARNWICK_TEST_MAIN_CORE(TestZipSafety)
+#include "tst_zipsafety.moc"
