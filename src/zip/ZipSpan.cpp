@@ -146,6 +146,9 @@ void ZipSpanner::closeOutputVolume()
 {
     if (!volume_.isOpen())
         return;
+    // The last buffered bytes are written here; close() would drop their error.
+    if (!volume_.flush())
+        throwZipError(ZipMsg::WriteFailed);
     volume_.close();
     if (inputDate_.isValid() && volume_.open(QIODevice::ReadWrite)) {
         volume_.setFileTime(inputDate_, QFileDevice::FileModificationTime);
@@ -516,7 +519,7 @@ void ZipSpanner::readSpan(const QString& input, const QString& output)
     set16(endBytes + 8, uint16_t(records.size()));
     set32(endBytes + 16, uint32_t(newCentral));
     endOut += QByteArray(archiveComment.data(), qsizetype(archiveComment.size()));
-    if (out.write(endOut) != endOut.size())
+    if (out.write(endOut) != endOut.size() || !out.flush())
         throwZipError(ZipMsg::WriteEnd);
     volume_.close();
     out.close();

@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace ziptest;
@@ -161,6 +163,52 @@ private slots:
         QCOMPARE(contents(dir.path("out/src/one.txt")), QByteArray("one"));
         QCOMPARE(contents(dir.path("out/src/two.txt")), QByteArray("two"));
         QCOMPARE(QDir(dir.path("temp")).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A write that fails only when a volume or the joined archive is closed (its last
+    // buffered bytes) fails the step; the set is not reported as written or joined.
+    void lateWriteErrorsFailSpanning_data()
+    {
+        QTest::addColumn<bool>("joining");
+        QTest::newRow("writing the volumes") << false;
+        QTest::newRow("joining the volumes") << true;
+    }
+    void lateWriteErrorsFailSpanning()
+    {
+        QFETCH(bool, joining);
+        TestDir dir;
+        QByteArray data(300000, '\0');
+        for (int i = 0; i < data.size(); ++i)
+            data[i] = char((i * 7919) >> 3);
+        dir.createFile("src/data.bin", data);
+        dir.createDir("set");
+        TZipComponent zip;
+        prepare(zip);
+        zip.setZipFilename(dir.path("plain.zip"));
+        zip.AddCompLevel = 0;
+        QDir::setCurrent(dir.path());
+        zip.FSpecArgs = {"src/data.bin"};
+        zip.Add();
+        QCOMPARE(zip.SuccessCount, 1);
+        const qint64 size = QFileInfo(dir.path("plain.zip")).size();
+        if (joining)
+            QCOMPARE(zip.WriteSpan(dir.path("plain.zip"), dir.path("set/backup.zip")), 0);
+        // Files may not grow past the end record: only its final write fails.
+        struct rlimit saved;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        struct rlimit limit = saved;
+        limit.rlim_cur = rlim_t(size - 8);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        QString joined;
+        const int result =
+            joining ? zip.ReadSpan(dir.path("set/backup001.zip"), dir.path("joined.zip"), joined)
+                    : zip.WriteSpan(dir.path("plain.zip"), dir.path("set/backup.zip"));
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QCOMPARE(result, -7);
+        QVERIFY(joined.isEmpty());
+        QVERIFY(!QFileInfo::exists(dir.path("joined.zip")));
     }
 };
 
