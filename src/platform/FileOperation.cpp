@@ -136,7 +136,10 @@ bool FileOperation::run()
             break;
         }
         case FileOpKind::Delete:
-            if (removeTree(AT_FDCWD, source, source))
+            // By name in its folder: a path ending in "/" would lead through a link.
+            if (!parentOf(source))
+                reportErrno(source);
+            else if (removeTree(parent.fd.get(), nodes[i].name, source))
                 fileDone(nodes[i].name);
             break;
         }

@@ -54,6 +54,27 @@ private slots:
         QCOMPARE(snapshot(dir.path()), before);
     }
 
+    // Deleting a link to a folder deletes the link, also when its path ends in a slash
+    // (which other programs' file lists give folders).
+    void deletingALinkKeepsTheFolder_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("link") << "link";
+        QTest::newRow("link with a trailing slash") << "link/";
+    }
+    void deletingALinkKeepsTheFolder()
+    {
+        QFETCH(QString, path);
+        TestDir dir;
+        dir.createFile("keep/precious", "p");
+        dir.createSymlink(dir.path("keep"), "link");
+        Recorder recorder;
+        QVERIFY(run(FileOpKind::Delete, {native(dir.path(path))}, {}, recorder));
+        QVERIFY2(recorder.failures.isEmpty(), qPrintable(recorder.failures.join('\n')));
+        QVERIFY(!exists(native(dir.path("link"))));
+        QCOMPARE(readBytes(native(dir.path("keep/precious"))), QByteArray("p"));
+    }
+
     // A file swapped for a pipe after the scan must not block the copy for ever.
     void itemTurnedPipeIsNotRead()
     {
