@@ -129,7 +129,8 @@ bool FileOperation::run()
         case FileOpKind::Trash: {
             QByteArray trashedName;
             QString reason;
-            if (MoveToTrash(source, trashedName, reason))
+            // Without a trailing "/", which would lead through a link.
+            if (MoveToTrash(ChildPath(ParentPath(source), nodes[i].name), trashedName, reason))
                 fileDone(nodes[i].name);
             else
                 report(source, reason);

@@ -54,22 +54,27 @@ private slots:
         QCOMPARE(snapshot(dir.path()), before);
     }
 
-    // Deleting a link to a folder deletes the link, also when its path ends in a slash
-    // (which other programs' file lists give folders).
-    void deletingALinkKeepsTheFolder_data()
+    // Deleting or trashing a link to a folder takes the link, also when its path ends in a
+    // slash (which other programs' file lists give folders).
+    void removingALinkKeepsTheFolder_data()
     {
+        QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("path");
-        QTest::newRow("link") << "link";
-        QTest::newRow("link with a trailing slash") << "link/";
+        for (const FileOpKind kind : {FileOpKind::Delete, FileOpKind::Trash}) {
+            const char* verb = kind == FileOpKind::Delete ? "delete" : "trash";
+            QTest::addRow("%s link", verb) << int(kind) << "link";
+            QTest::addRow("%s link with a trailing slash", verb) << int(kind) << "link/";
+        }
     }
-    void deletingALinkKeepsTheFolder()
+    void removingALinkKeepsTheFolder()
     {
+        QFETCH(int, kind);
         QFETCH(QString, path);
         TestDir dir;
         dir.createFile("keep/precious", "p");
         dir.createSymlink(dir.path("keep"), "link");
         Recorder recorder;
-        QVERIFY(run(FileOpKind::Delete, {native(dir.path(path))}, {}, recorder));
+        QVERIFY(run(FileOpKind(kind), {native(dir.path(path))}, {}, recorder));
         QVERIFY2(recorder.failures.isEmpty(), qPrintable(recorder.failures.join('\n')));
         QVERIFY(!exists(native(dir.path("link"))));
         QCOMPARE(readBytes(native(dir.path("keep/precious"))), QByteArray("p"));
