@@ -165,6 +165,39 @@ private slots:
         QCOMPARE(QDir(dir.path("temp")).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // Adding the folder that holds the archive stores neither the archive nor its
+    // temporary copy, whether the archive is new or already there.
+    void archiveNeverStoresItself_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new archive") << false;
+        QTest::newRow("archive already there") << true;
+    }
+    void archiveNeverStoresItself()
+    {
+        QFETCH(bool, existing);
+        TestDir dir;
+        dir.createFile("box/one.txt", "1");
+        TZipComponent zip;
+        prepare(zip);
+        zip.setZipFilename(dir.path("box/self.zip"));
+        zip.AddOptions = AddRecurseDirs | AddDirNames | AddHiddenFiles;
+        QDir::setCurrent(dir.path());
+        if (existing) {
+            zip.FSpecArgs = {"box/one.txt"};
+            zip.Add();
+            QCOMPARE(zip.SuccessCount, 1);
+            dir.createFile("box/two.txt", "2");
+        }
+        zip.FSpecArgs = {"box"};
+        zip.Add();
+        QVERIFY(zip.SuccessCount > 0);
+        QStringList expected = {"box/one.txt"};
+        if (existing)
+            expected << "box/two.txt";
+        QCOMPARE(entryNames(zip), expected);
+    }
+
     // A write that fails only when a volume or the joined archive is closed (its last
     // buffered bytes) fails the step; the set is not reported as written or joined.
     void lateWriteErrorsFailSpanning_data()
