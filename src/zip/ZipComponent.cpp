@@ -304,15 +304,22 @@ void TZipComponent::Extract()
             source = joined;
         }
         extractBusy_ = true; // joining clears the mark when it ends
+        // The library extracts relative to the current folder. A destination that cannot
+        // become it stops the run: the entries must not land wherever that folder is.
+        const QString previous = QDir::currentPath();
+        const bool moved = ready && !ExtrBaseDir.isEmpty() && QFileInfo(ExtrBaseDir).isDir() &&
+                           QDir::setCurrent(ExtrBaseDir);
+        if (ready && !moved && !ExtrBaseDir.isEmpty() && !(ExtrOptions & ExtrTest)) {
+            reportError(ZipError{
+                ZipMsg::CannotCreate,
+                QStringLiteral("The destination folder %1 cannot be opened").arg(ExtrBaseDir)});
+            ready = false;
+        }
         if (ready) {
             const auto version =
                 reinterpret_cast<GetLibVersionFunc>(library->symbol("GetUnzLibVersion"));
             const auto exec = reinterpret_cast<UnzLibExecFunc>(library->symbol("UnzLibExec"));
             version();
-            const QString previous = QDir::currentPath();
-            // The library extracts relative to the current folder.
-            const bool moved = !ExtrBaseDir.isEmpty() && QFileInfo(ExtrBaseDir).isDir() &&
-                               QDir::setCurrent(ExtrBaseDir);
             const SpecList specs(FSpecArgs);
             const QByteArray password = libraryPassword(Password);
             const QByteArray archive = QFile::encodeName(source);

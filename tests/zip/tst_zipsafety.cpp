@@ -198,6 +198,30 @@ private slots:
         QCOMPARE(entryNames(zip), expected);
     }
 
+    // A destination folder that is missing (or cannot be entered) stops the extract: the
+    // entries must not land in whatever the current folder is, over its files.
+    void missingDestinationExtractsNothing()
+    {
+        TestDir dir;
+        const QString archive = dir.createFile("x.zip", makeZip({{"a.txt", "in zip"}}));
+        dir.createFile("current/a.txt", "on disk");
+        TZipComponent zip;
+        prepare(zip);
+        zip.setZipFilename(archive);
+        QDir::setCurrent(dir.path("current"));
+        zip.ExtrBaseDir = dir.path("missing");
+        zip.ExtrOptions = ExtrOverWrite;
+        zip.Extract();
+        QCOMPARE(zip.SuccessCount, 0);
+        QCOMPARE(zip.ErrorCode, int(ZipMsg::CannotCreate));
+        QVERIFY(zip.ErrorMessage.contains(dir.path("missing")));
+        QCOMPARE(contents(dir.path("current/a.txt")), QByteArray("on disk"));
+        // Testing writes nothing and needs no destination.
+        zip.ExtrOptions = ExtrTest;
+        zip.Extract();
+        QCOMPARE(zip.SuccessCount, 1);
+    }
+
     // A write that fails only when a volume or the joined archive is closed (its last
     // buffered bytes) fails the step; the set is not reported as written or joined.
     void lateWriteErrorsFailSpanning_data()
