@@ -198,6 +198,34 @@ private slots:
         QCOMPARE(entryNames(zip), expected);
     }
 
+    // An archive reached through a link is updated where it lies; the link stays a link.
+    void archiveThroughALinkIsUpdatedWhereItLies()
+    {
+        TestDir dir;
+        dir.createFile("one.txt", "1");
+        dir.createFile("two.txt", "2");
+        dir.createDir("real");
+        TZipComponent zip;
+        prepare(zip);
+        zip.setZipFilename(dir.path("real/a.zip"));
+        QDir::setCurrent(dir.path());
+        zip.FSpecArgs = {"one.txt"};
+        zip.Add();
+        QCOMPARE(zip.SuccessCount, 1);
+        dir.createSymlink(dir.path("real/a.zip"), "link.zip");
+        zip.setZipFilename(dir.path("link.zip"));
+        zip.FSpecArgs = {"two.txt"};
+        zip.Add();
+        QCOMPARE(zip.SuccessCount, 1);
+        QVERIFY(QFileInfo(dir.path("link.zip")).isSymLink());
+        TZipComponent reader;
+        prepare(reader);
+        reader.setZipFilename(dir.path("real/a.zip"));
+        QCOMPARE(entryNames(reader), QStringList({"one.txt", "two.txt"}));
+        QCOMPARE(QDir(dir.path("real")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"a.zip"});
+    }
+
     // A destination folder that is missing (or cannot be entered) stops the extract: the
     // entries must not land in whatever the current folder is, over its files.
     void missingDestinationExtractsNothing()

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
@@ -53,7 +54,7 @@ class ZipWriter
 {
 public:
     ZipWriter(const ZipOptions& options, Reporter& reporter)
-        : options_(options), reporter_(reporter),
+        : options_(options), reporter_(reporter), archive_(options.archive),
           pool_(std::max(1u, std::thread::hardware_concurrency()))
     {}
     ~ZipWriter();
@@ -79,6 +80,7 @@ private:
 
     const ZipOptions& options_;
     Reporter& reporter_;
+    std::string archive_; // where the archive lies, links resolved
     ThreadPool pool_;
     bool exists_ = false;
     struct stat archiveStatus_ = {};
@@ -115,10 +117,15 @@ ZipWriter::~ZipWriter()
 
 bool ZipWriter::readExisting()
 {
-    if (stat(options_.archive.c_str(), &archiveStatus_) != 0)
+    // An archive reached through a link is rewritten where it lies, so that the link stays.
+    if (char* real = realpath(archive_.c_str(), nullptr)) {
+        archive_ = real;
+        free(real);
+    }
+    if (stat(archive_.c_str(), &archiveStatus_) != 0)
         return true;
     exists_ = true;
-    archiveFd_ = open(options_.archive.c_str(), O_RDONLY | O_CLOEXEC);
+    archiveFd_ = open(archive_.c_str(), O_RDONLY | O_CLOEXEC);
     if (archiveFd_ < 0)
         return fatal(options_.archive + ": cannot open (" + errorText(errno) + ")");
     source_ = std::make_unique<FileSource>(archiveFd_);
@@ -178,11 +185,10 @@ std::vector<SourceFile> ZipWriter::plan()
 
 bool ZipWriter::createTemporary()
 {
-    const size_t slash = options_.archive.rfind('/');
+    const size_t slash = archive_.rfind('/');
     const std::string folder =
-        slash == std::string::npos ? std::string() : options_.archive.substr(0, slash + 1);
-    const std::string base =
-        slash == std::string::npos ? options_.archive : options_.archive.substr(slash + 1);
+        slash == std::string::npos ? std::string() : archive_.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? archive_ : archive_.substr(slash + 1);
     std::string pattern = folder + "." + base + ".XXXXXX";
     fd_ = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0)
@@ -445,7 +451,7 @@ bool ZipWriter::finish()
     const int fd = std::exchange(fd_, -1);
     if (close(fd) != 0)
         return fatal("cannot write the temporary archive (" + errorText(errno) + ")");
-    if (rename(temporary_.c_str(), options_.archive.c_str()) != 0)
+    if (rename(temporary_.c_str(), archive_.c_str()) != 0)
         return fatal(options_.archive + ": cannot replace (" + errorText(errno) + ")");
     temporary_.clear();
     if (options_.zipTime && !central_.empty()) {
@@ -453,7 +459,7 @@ bool ZipWriter::finish()
         for (const ArchiveEntry& entry : central_)
             latest = std::max(latest, entryTime(entry));
         const struct timespec times[2] = {{0, UTIME_OMIT}, {latest, 0}};
-        utimensat(AT_FDCWD, options_.archive.c_str(), times, 0);
+        utimensat(AT_FDCWD, archive_.c_str(), times, 0);
     }
     return true;
 }
