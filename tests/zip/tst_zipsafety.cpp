@@ -250,6 +250,71 @@ private slots:
         QCOMPARE(zip.SuccessCount, 1);
     }
 
+    // A volume set with a part missing, damaged or cut short: the entries that cannot be
+    // read whole are not written at all, and the others are either whole or not there.
+    void brokenVolumeSets_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("a part missing") << "missing";
+        QTest::newRow("a part damaged") << "damaged";
+        QTest::newRow("a part cut short") << "short";
+    }
+    void brokenVolumeSets()
+    {
+        QFETCH(QString, damage);
+        TestDir dir;
+        QList<QByteArray> originals;
+        for (int i = 0; i < 3; ++i) {
+            QByteArray data(120000, '\0');
+            for (int j = 0; j < data.size(); ++j)
+                data[j] = char((j * 7919 + i * 104729) >> 5);
+            originals << data;
+            dir.createFile(QString("src/f%1.bin").arg(i), data);
+        }
+        dir.createDir("set");
+        TZipComponent zip;
+        prepare(zip);
+        zip.TempDir = dir.createDir("temp");
+        zip.setZipFilename(dir.path("set/backup.zip"));
+        zip.AddOptions = AddDiskSpan | AddRecurseDirs | AddDirNames;
+        zip.AddCompLevel = 0;
+        zip.MaxVolumeSize = 100000;
+        QDir::setCurrent(dir.path());
+        zip.FSpecArgs = {"src"};
+        zip.Add();
+        QCOMPARE(zip.SuccessCount, 3);
+        const QString part = dir.path("set/backup002.zip");
+        QFile volume(part);
+        if (damage == "missing") {
+            QVERIFY(volume.remove());
+        } else if (damage == "short") {
+            QVERIFY(volume.resize(volume.size() / 2));
+        } else {
+            QVERIFY(volume.open(QIODevice::ReadWrite));
+            volume.seek(50000);
+            volume.write(QByteArray(16, 'X'));
+            volume.close();
+        }
+        zip.setZipFilename(dir.path("set/backup004.zip"));
+        QCOMPARE(zip.Count(), 3);
+        zip.ExtrBaseDir = dir.createDir("out");
+        zip.ExtrOptions = ExtrDirNames;
+        zip.Extract();
+        QVERIFY(zip.SuccessCount < 3);
+        QVERIFY(zip.ErrorCode != 0);
+        int whole = 0;
+        for (int i = 0; i < 3; ++i) {
+            const QString name = dir.path(QString("out/src/f%1.bin").arg(i));
+            if (!QFileInfo::exists(name))
+                continue;
+            QCOMPARE(contents(name), originals[i]);
+            ++whole;
+        }
+        QCOMPARE(whole, zip.SuccessCount);
+        QCOMPARE(QDir(dir.path("out/src")).entryList(QDir::Files | QDir::Hidden).size(), whole);
+        QCOMPARE(QDir(dir.path("temp")).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
     // A write that fails only when a volume or the joined archive is closed (its last
     // buffered bytes) fails the step; the set is not reported as written or joined.
     void lateWriteErrorsFailSpanning_data()
