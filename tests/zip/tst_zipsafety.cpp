@@ -267,7 +267,7 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             QByteArray data(120000, '\0');
             for (int j = 0; j < data.size(); ++j)
-                data[j] = char((j * 7919 + i * 104729) >> 5);
+                data[j] = char((quint32(j) * 7919u + quint32(i) * 104729u) >> 5);
             originals << data;
             dir.createFile(QString("src/f%1.bin").arg(i), data);
         }
@@ -329,7 +329,7 @@ private slots:
         TestDir dir;
         QByteArray data(300000, '\0');
         for (int i = 0; i < data.size(); ++i)
-            data[i] = char((i * 7919) >> 3);
+            data[i] = char((quint32(i) * 7919u) >> 3);
         dir.createFile("src/data.bin", data);
         dir.createDir("set");
         TZipComponent zip;
