@@ -5,8 +5,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,14 +52,23 @@ bool rangeCopyUnsupported(int error)
 
 bool IsSameOrInside(const QByteArray& folder, const QByteArray& item)
 {
-    char resolvedFolder[PATH_MAX];
-    char resolvedItem[PATH_MAX];
-    if (!::realpath(folder.constData(), resolvedFolder) ||
-        !::realpath(item.constData(), resolvedItem))
+    // By identity, climbing from the folder to the root: a path compare misses the item
+    // when it is reached another way, such as through a bind mount.
+    struct stat target;
+    if (::stat(item.constData(), &target) != 0)
         return false;
-    const QByteArray f(resolvedFolder);
-    const QByteArray i(resolvedItem);
-    return f == i || f.startsWith(i == "/" ? i : i + '/');
+    UniqueFd current(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat here;
+    while (current.valid() && ::fstat(current.get(), &here) == 0) {
+        if (sameFile(here, target))
+            return true;
+        UniqueFd parent(::openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat up;
+        if (!parent.valid() || ::fstat(parent.get(), &up) != 0 || sameFile(up, here))
+            return false;
+        current = std::move(parent);
+    }
+    return false;
 }
 
 FileOperation::FileOperation(FileOpKind kind, QList<QByteArray> sources, QByteArray destination,

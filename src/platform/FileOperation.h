@@ -141,5 +141,6 @@ private:
     ConflictChoice m_allChoice = ConflictChoice::Skip;
 };
 
-// Whether `folder` is `item` itself or lies below it (after resolving links in both).
+// Whether `folder` is `item` itself or lies below it, however either is reached (links,
+// bind mounts).
 bool IsSameOrInside(const QByteArray& folder, const QByteArray& item);

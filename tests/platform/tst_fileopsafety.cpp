@@ -3,10 +3,35 @@
 #include "TestMain.h"
 #include "platform/FileOperation.h"
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace fileoptest;
+
+namespace {
+// A folder shown a second time elsewhere, for as long as the object lives.
+class BindMount
+{
+public:
+    BindMount(const QByteArray& source, const QByteArray& target) : m_target(target)
+    {
+        m_mounted = ::mount(source.constData(), target.constData(), nullptr, MS_BIND, nullptr) == 0;
+    }
+    ~BindMount()
+    {
+        if (m_mounted)
+            ::umount2(m_target.constData(), MNT_DETACH);
+    }
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_target;
+    bool m_mounted = false;
+};
+} // namespace
 
 // What the engine does when its items are odd or change under it while it works.
 class TestFileOpSafety : public QObject
@@ -52,6 +77,33 @@ private slots:
         QVERIFY2(recorder.failures.first().startsWith(QFile::decodeName(path) + ": "),
                  qPrintable(recorder.failures.first()));
         QCOMPARE(snapshot(dir.path()), before);
+    }
+
+    // A folder reached a second way (a bind mount names it by another path) is still
+    // itself: copying or moving it into its own subfolder that way is refused.
+    void folderIntoItselfThroughAnotherPathIsRefused_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("copy") << int(FileOpKind::Copy);
+        QTest::newRow("move") << int(FileOpKind::Move);
+    }
+    void folderIntoItselfThroughAnotherPathIsRefused()
+    {
+        QFETCH(int, kind);
+        TestDir dir;
+        dir.createFile("f/sub/x", "x");
+        dir.createDir("other");
+        const BindMount mount(native(dir.path("f")), native(dir.path("other")));
+        if (!mount.mounted())
+            QSKIP("bind mounts need privileges this run does not have");
+        const QStringList before = snapshot(dir.path("f"));
+        Recorder recorder;
+        QVERIFY(!run(FileOpKind(kind), {native(dir.path("f"))}, native(dir.path("other/sub")),
+                     recorder));
+        QCOMPARE(recorder.failures.size(), 1);
+        QVERIFY2(recorder.failures.first().contains("inside"),
+                 qPrintable(recorder.failures.first()));
+        QCOMPARE(snapshot(dir.path("f")), before);
     }
 
     // Deleting or trashing a link to a folder takes the link, also when its path ends in a
