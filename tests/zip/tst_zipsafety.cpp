@@ -198,6 +198,54 @@ private slots:
         QCOMPARE(entryNames(zip), expected);
     }
 
+    // Stored names never climb with "..": such an entry would be refused on extraction, and
+    // after a move it would hold the only copy of the file.
+    void storedNamesAreExtractable()
+    {
+        TestDir dir;
+        dir.createFile("sub/one.txt", "1");
+        dir.createDir("other");
+        TZipComponent zip;
+        prepare(zip);
+        zip.setZipFilename(dir.path("n.zip"));
+        zip.AddOptions = AddMove | AddDirNames;
+        QDir::setCurrent(dir.path());
+        zip.FSpecArgs = {"other/../sub/one.txt"};
+        zip.Add();
+        QCOMPARE(zip.SuccessCount, 1);
+        QCOMPARE(entryNames(zip), QStringList{"sub/one.txt"});
+        extractAll(zip, dir.path("out"));
+        QCOMPARE(zip.SuccessCount, 1);
+        QCOMPARE(contents(dir.path("out/sub/one.txt")), QByteArray("1"));
+    }
+
+    // Two files that would go in under one name (folder names left out): the second is
+    // reported, not dropped silently, and a move keeps it. A file named twice is no clash.
+    void nameClashesAreReported()
+    {
+        TestDir dir;
+        dir.createFile("d/a/same.txt", "from a");
+        dir.createFile("d/b/same.txt", "from b");
+        TZipComponent zip;
+        prepare(zip);
+        QStringList warnings;
+        zip.OnMessage = [&](int code, const QString& text) {
+            if (code != 0)
+                warnings << text;
+        };
+        zip.setZipFilename(dir.path("c.zip"));
+        zip.AddOptions = AddMove | AddRecurseDirs;
+        QDir::setCurrent(dir.path());
+        zip.FSpecArgs = {"d", "d/a/same.txt"};
+        zip.Add();
+        QCOMPARE(zip.SuccessCount, 1);
+        QCOMPARE(entryNames(zip), QStringList{"same.txt"});
+        QVERIFY2(warnings.size() == 1 && warnings.first().contains("d/b/same.txt"),
+                 qPrintable(warnings.join('\n')));
+        QCOMPARE(contents(dir.path("d/b/same.txt")), QByteArray("from b"));
+        QVERIFY(!QFileInfo::exists(dir.path("d/a/same.txt")));
+    }
+
     // An archive reached through a link is updated where it lies; the link stays a link.
     void archiveThroughALinkIsUpdatedWhereItLies()
     {
