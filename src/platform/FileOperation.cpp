@@ -12,6 +12,8 @@
 namespace {
 constexpr qint64 chunkBytes = 8 << 20;
 constexpr qint64 bufferBytes = 1 << 20;
+// Sources of moves across volumes waiting for one sync: bounded, as each holds a descriptor.
+constexpr size_t maxQueuedRemovals = 64;
 
 QString display(const QByteArray& path)
 {
@@ -110,6 +112,8 @@ bool FileOperation::run()
         reportErrno(m_destination);
         return false;
     }
+    if (target.fd.valid())
+        m_syncFd.reset(::openat(target.fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     for (qsizetype i = 0; i < m_sources.size() && !m_cancelled; ++i) {
         const QByteArray& source = m_sources[i];
         if (!usableSource(source)) {
@@ -152,6 +156,7 @@ bool FileOperation::run()
             break;
         }
     }
+    flushRemovals();
     return m_ok && !m_cancelled;
 }
 
@@ -223,9 +228,8 @@ FileOperation::Step FileOperation::transfer(const FolderHandle& from, const Fold
     }
     QByteArray sourcePath = source;
     const Step step = copyNode(srcParent, dst, *tree, finalName, placement, sourcePath);
-    if (m_kind == FileOpKind::Move && step == Step::Done &&
-        !removeCopied(srcParent, *tree, sourcePath))
-        return Step::Skipped;
+    if (m_kind == FileOpKind::Move && step == Step::Done)
+        queueRemoval(srcParent, std::move(deepNode), sourcePath);
     return step;
 }
 
@@ -265,8 +269,10 @@ FileOperation::Step FileOperation::mergeInto(const FolderHandle& from, const Fil
             worst = step;
     }
     // The emptied source folder goes; one still holding skipped items stays.
-    if (m_kind == FileOpKind::Move)
+    if (m_kind == FileOpKind::Move) {
+        flushRemovals();
         ::unlinkat(from.fd.get(), node.name.constData(), AT_REMOVEDIR);
+    }
     return worst;
 }
 
@@ -571,6 +577,41 @@ bool FileOperation::removeCopied(int dirFd, const FileNode& node, QByteArray& pa
     else
         reportErrno(path);
     return false;
+}
+
+void FileOperation::queueRemoval(int dirFd, FileNode node, const QByteArray& path)
+{
+    UniqueFd folder(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
+    if (!folder.valid()) {
+        reportErrno(path);
+        return;
+    }
+    m_removals.push_back({std::move(folder), std::move(node), path});
+    if (m_removals.size() >= maxQueuedRemovals)
+        flushRemovals();
+}
+
+// Until the copies are on the disk, a crash or a write error reported only now (network file
+// systems, full disks) could leave neither the copy nor the source.
+void FileOperation::flushRemovals()
+{
+    if (m_removals.empty())
+        return;
+    int error = m_faults.syncError;
+    if (error == 0 && m_syncFd.valid() && ::syncfs(m_syncFd.get()) != 0)
+        error = errno;
+    else if (error == 0 && !m_syncFd.valid())
+        ::sync();
+    for (Removal& removal : m_removals) {
+        if (error == 0)
+            removeCopied(removal.folder.get(), removal.node, removal.path);
+        else
+            report(removal.path,
+                   QStringLiteral("The copy could not be made safe on the disk (%1); the "
+                                  "original was kept.")
+                       .arg(ErrnoText(error)));
+    }
+    m_removals.clear();
 }
 
 ConflictChoice FileOperation::ask(const QByteArray& source, const QByteArray& target,

@@ -309,12 +309,17 @@ private slots:
     void replacingAFolderMergesIt_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::newRow("move") << int(FileOpKind::Move);
-        QTest::newRow("copy") << int(FileOpKind::Copy);
+        QTest::addColumn<bool>("crossVolume");
+        QTest::newRow("move") << int(FileOpKind::Move) << false;
+        QTest::newRow("move across volumes") << int(FileOpKind::Move) << true;
+        QTest::newRow("copy") << int(FileOpKind::Copy) << false;
     }
     void replacingAFolderMergesIt()
     {
         QFETCH(int, kind);
+        QFETCH(bool, crossVolume);
+        FileOpFaults faults;
+        faults.crossVolume = crossVolume;
         TestDir dir;
         dir.createFile("src/f/new", "n");
         dir.createFile("src/f/both", "from src");
@@ -324,8 +329,8 @@ private slots:
         recorder.answer = ConflictChoice::Replace;
         recorder.answerForAll = true;
         const QStringList source = snapshot(dir.path("src"));
-        QVERIFY(
-            run(FileOpKind(kind), {native(dir.path("src/f"))}, native(dir.path("dst")), recorder));
+        QVERIFY(run(FileOpKind(kind), {native(dir.path("src/f"))}, native(dir.path("dst")),
+                    recorder, faults));
         QCOMPARE(QDir(dir.path("dst/f")).entryList(QDir::Files, QDir::Name),
                  (QStringList{"both", "new", "old"}));
         QCOMPARE(readBytes(native(dir.path("dst/f/both"))), QByteArray("from src"));

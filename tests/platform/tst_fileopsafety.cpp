@@ -79,6 +79,42 @@ private slots:
         QCOMPARE(snapshot(dir.path()), before);
     }
 
+    // A move across volumes deletes its sources only once their copies are synced to the
+    // disk (in batches); when that fails, every source stays.
+    void crossVolumeMoveSyncsBeforeDeleting_data()
+    {
+        QTest::addColumn<int>("syncError");
+        QTest::addColumn<int>("items");
+        QTest::newRow("sync fails") << EIO << 2;
+        QTest::newRow("one item") << 0 << 1;
+        QTest::newRow("more items than wait for one sync") << 0 << 150;
+    }
+    void crossVolumeMoveSyncsBeforeDeleting()
+    {
+        QFETCH(int, syncError);
+        QFETCH(int, items);
+        TestDir dir;
+        QList<QByteArray> sources;
+        for (int i = 0; i < items; ++i)
+            sources << native(dir.createFile(QString("src/item%1").arg(i), QByteArray::number(i)));
+        dir.createDir("dst");
+        Recorder recorder;
+        FileOpFaults faults;
+        faults.crossVolume = true;
+        faults.syncError = syncError;
+        QCOMPARE(run(FileOpKind::Move, sources, native(dir.path("dst")), recorder, faults),
+                 syncError == 0);
+        QCOMPARE(recorder.failures.size(), syncError == 0 ? 0 : items);
+        if (syncError != 0)
+            QVERIFY2(recorder.failures.first().contains(ErrnoText(syncError)),
+                     qPrintable(recorder.failures.first()));
+        for (int i = 0; i < items; ++i) {
+            QCOMPARE(readBytes(native(dir.path(QString("dst/item%1").arg(i)))),
+                     QByteArray::number(i));
+            QCOMPARE(exists(sources[i]), syncError != 0);
+        }
+    }
+
     // A folder reached a second way (a bind mount names it by another path) is still
     // itself: copying or moving it into its own subfolder that way is refused.
     void folderIntoItselfThroughAnotherPathIsRefused_data()
