@@ -3,6 +3,8 @@
 #include "TestMain.h"
 #include "platform/FileOperation.h"
 
+#include <QStandardPaths>
+
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -166,6 +168,23 @@ private slots:
         QVERIFY2(recorder.failures.isEmpty(), qPrintable(recorder.failures.join('\n')));
         QVERIFY(!exists(native(dir.path("link"))));
         QCOMPARE(readBytes(native(dir.path("keep/precious"))), QByteArray("p"));
+    }
+
+    // Trashing an item that is already in the Trash would bury the record of its original
+    // place under a second one pointing into the Trash: refused, and the Trash stays as it is.
+    void trashingATrashedItemIsRefused()
+    {
+        TestDir dir;
+        dir.createFile("twice.txt", "t");
+        Recorder recorder;
+        QVERIFY(run(FileOpKind::Trash, {native(dir.path("twice.txt"))}, {}, recorder));
+        const QString trash =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
+        const QStringList before = snapshot(trash);
+        QVERIFY(before.contains("files/twice.txt = " + QString::number(qHash(QByteArray("t")))));
+        QVERIFY(!run(FileOpKind::Trash, {native(trash + "/files/twice.txt")}, {}, recorder));
+        QCOMPARE(recorder.failures.size(), 1);
+        QCOMPARE(snapshot(trash), before);
     }
 
     // A file swapped for a pipe after the scan must not block the copy for ever.
