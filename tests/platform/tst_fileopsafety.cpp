@@ -54,6 +54,7 @@ private slots:
         QTest::newRow("move a parent reference") << move << "src/sub/..";
         QTest::newRow("copy a current reference") << copy << "src/sub/.";
         QTest::newRow("copy a relative path") << copy << "relative";
+        QTest::newRow("copy the root folder") << copy << "/";
     }
     void unusableSourcesAreRefused()
     {
