@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <new>
+#include <unistd.h>
 
 using namespace zipformat;
 
@@ -146,8 +147,10 @@ void ZipSpanner::closeOutputVolume()
 {
     if (!volume_.isOpen())
         return;
-    // The last buffered bytes are written here; close() would drop their error.
-    if (!volume_.flush())
+    // The last buffered bytes are written here; close() would drop their error. The volume
+    // must also be on the disk before the user is asked for the next one (or told that all is
+    // done), since that disk may then be taken out.
+    if (!volume_.flush() || ::fsync(volume_.handle()) != 0)
         throwZipError(ZipMsg::WriteFailed);
     volume_.close();
     if (inputDate_.isValid() && volume_.open(QIODevice::ReadWrite)) {
