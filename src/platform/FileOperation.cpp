@@ -188,7 +188,7 @@ FileOperation::Step FileOperation::transfer(const FolderHandle& from, const Fold
             m_cancelled = true;
             return Step::Aborted;
         case ConflictChoice::Skip:
-            fileDone(node.name);
+            passOver(node);
             return Step::Done;
         case ConflictChoice::KeepBoth:
             finalName = freeName(dst, node.name, node.isFolder());
@@ -223,7 +223,10 @@ FileOperation::Step FileOperation::transfer(const FolderHandle& from, const Fold
         // Across volumes: copy the whole tree, then delete the source only if all of it arrived.
         if (!ScanNode(srcParent, node.name, deepNode, true))
             return reportErrno(source);
-        CountNode(deepNode, m_progress.filesTotal, m_progress.bytesTotal);
+        // The item itself was counted as one.
+        qint64 files = 0;
+        CountNode(deepNode, files, m_progress.bytesTotal);
+        m_progress.filesTotal += files - 1;
         tree = &deepNode;
     }
     QByteArray sourcePath = source;
@@ -256,6 +259,8 @@ FileOperation::Step FileOperation::mergeInto(const FolderHandle& from, const Fil
                 reportErrno(ChildPath(source.path, name));
         }
         children = &shallow;
+        // The folder was counted as one item; its children stand for it now.
+        m_progress.filesTotal += qint64(shallow.size()) - 1;
     } else if (node.readError) {
         errno = node.readError;
         reportErrno(source.path);
@@ -669,6 +674,18 @@ void FileOperation::fileDone(const QByteArray& name)
 {
     ++m_progress.filesDone;
     m_progress.currentName = name;
+    m_handler.progressed(m_progress);
+}
+
+void FileOperation::passOver(const FileNode& node)
+{
+    if (m_kind != FileOpKind::Copy) {
+        fileDone(node.name);
+        return;
+    }
+    // A copy counted the item's whole tree.
+    CountNode(node, m_progress.filesDone, m_progress.bytesDone);
+    m_progress.currentName = node.name;
     m_handler.progressed(m_progress);
 }
 

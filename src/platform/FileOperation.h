@@ -128,6 +128,8 @@ private:
     Step report(const QByteArray& path, const QString& reason, Step step = Step::Skipped);
     Step reportErrno(const QByteArray& path, Step step = Step::Skipped);
     void fileDone(const QByteArray& name);
+    // An item left as it is (skipped): done as far as it was counted.
+    void passOver(const FileNode& node);
     void addBytes(qint64 bytes);
 
     FileOpKind m_kind;

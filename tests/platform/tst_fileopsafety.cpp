@@ -118,6 +118,49 @@ private slots:
         }
     }
 
+    // Progress ends with every counted item done, so that the dialog never shows "3 of 4"
+    // or "5 of 1" at the end of a run that did everything.
+    void progressCountsEveryItemOnce_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("crossVolume");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<qint64>("files");
+        const int move = int(FileOpKind::Move);
+        const int copy = int(FileOpKind::Copy);
+        const int replace = int(ConflictChoice::Replace);
+        const int skip = int(ConflictChoice::Skip);
+        QTest::newRow("move across volumes, skipping a folder")
+            << move << true << skip << qint64(2);
+        QTest::newRow("move merging a folder") << move << false << replace << qint64(4);
+        QTest::newRow("move merging across volumes") << move << true << replace << qint64(4);
+        QTest::newRow("copy skipping a folder") << copy << false << skip << qint64(4);
+    }
+    void progressCountsEveryItemOnce()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, crossVolume);
+        QFETCH(int, answer);
+        QFETCH(qint64, files);
+        TestDir dir;
+        dir.createFile("src/f/a", "aa");
+        dir.createFile("src/f/sub/b", "bbb");
+        dir.createFile("src/f/c", "c");
+        dir.createFile("src/g", "gggg");
+        dir.createFile("dst/f/old", "o");
+        Recorder recorder;
+        recorder.answer = ConflictChoice(answer);
+        recorder.answerForAll = true;
+        FileOpFaults faults;
+        faults.crossVolume = crossVolume;
+        QVERIFY(run(FileOpKind(kind), {native(dir.path("src/f")), native(dir.path("src/g"))},
+                    native(dir.path("dst")), recorder, faults));
+        QVERIFY2(recorder.failures.isEmpty(), qPrintable(recorder.failures.join('\n')));
+        QCOMPARE(recorder.last.filesDone, recorder.last.filesTotal);
+        QCOMPARE(recorder.last.bytesDone, recorder.last.bytesTotal);
+        QCOMPARE(recorder.last.filesTotal, files);
+    }
+
     // A folder reached a second way (a bind mount names it by another path) is still
     // itself: copying or moving it into its own subfolder that way is refused.
     void folderIntoItselfThroughAnotherPathIsRefused_data()
