@@ -274,6 +274,37 @@ private slots:
                  QStringList{"a.zip"});
     }
 
+    // An end record whose entry count has wrapped (a writer without Zip64 past 65535 entries
+    // keeps only the low 16 bits) still gives every entry: extracting gets them all, and an
+    // update keeps them all.
+    void wrappedEntryCountKeepsEveryEntry()
+    {
+        TestDir dir;
+        QByteArray data = makeZip({{"one.txt", "1"}, {"two.txt", "2"}, {"three.txt", "3"}});
+        // The counts on this disk and in all, as 65537 entries would store them.
+        const qsizetype end = data.size() - 22;
+        data[end + 8] = 1;
+        data[end + 9] = 0;
+        data[end + 10] = 1;
+        data[end + 11] = 0;
+        const QString archive = dir.createFile("w.zip", data);
+        dir.createFile("four.txt", "4");
+        TZipComponent zip;
+        prepare(zip);
+        zip.setZipFilename(archive);
+        extractAll(zip, dir.path("first"));
+        QCOMPARE(zip.SuccessCount, 3);
+        QDir::setCurrent(dir.path());
+        zip.FSpecArgs = {"four.txt"};
+        zip.Add();
+        QCOMPARE(zip.SuccessCount, 1);
+        QCOMPARE(entryNames(zip), QStringList({"four.txt", "one.txt", "three.txt", "two.txt"}));
+        extractAll(zip, dir.path("second"));
+        QCOMPARE(zip.SuccessCount, 4);
+        QCOMPARE(contents(dir.path("second/two.txt")), QByteArray("2"));
+        QCOMPARE(contents(dir.path("second/three.txt")), QByteArray("3"));
+    }
+
     // A destination folder that is missing (or cannot be entered) stops the extract: the
     // entries must not land in whatever the current folder is, over its files.
     void missingDestinationExtractsNothing()
