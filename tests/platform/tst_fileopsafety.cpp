@@ -12,21 +12,24 @@
 using namespace fileoptest;
 
 namespace {
-// A folder shown a second time elsewhere, for as long as the object lives.
-class BindMount
+// A file system mounted for as long as the object lives: a folder shown a second time
+// elsewhere (a bind mount) or a small memory file system that fills up.
+class TemporaryMount
 {
 public:
-    BindMount(const QByteArray& source, const QByteArray& target) : m_target(target)
+    TemporaryMount(const QByteArray& source, const QByteArray& target, const char* type,
+                   unsigned long flags, const char* options = nullptr)
+        : m_target(target)
     {
-        m_mounted = ::mount(source.constData(), target.constData(), nullptr, MS_BIND, nullptr) == 0;
+        m_mounted = ::mount(source.constData(), target.constData(), type, flags, options) == 0;
     }
-    ~BindMount()
+    ~TemporaryMount()
     {
         if (m_mounted)
             ::umount2(m_target.constData(), MNT_DETACH);
     }
-    BindMount(const BindMount&) = delete;
-    BindMount& operator=(const BindMount&) = delete;
+    TemporaryMount(const TemporaryMount&) = delete;
+    TemporaryMount& operator=(const TemporaryMount&) = delete;
     bool mounted() const { return m_mounted; }
 
 private:
@@ -161,6 +164,42 @@ private slots:
         QCOMPARE(recorder.last.filesTotal, files);
     }
 
+    // A real full disk (a small memory file system, so also another volume): a copy or a move
+    // that does not fit leaves the source whole and nothing behind on the full disk.
+    void fullDiskKeepsEverything_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("item");
+        const int copy = int(FileOpKind::Copy);
+        const int move = int(FileOpKind::Move);
+        QTest::newRow("copy a file") << copy << "file";
+        QTest::newRow("move a file") << move << "file";
+        QTest::newRow("copy a folder") << copy << "folder";
+        QTest::newRow("move a folder") << move << "folder";
+    }
+    void fullDiskKeepsEverything()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, item);
+        TestDir dir;
+        dir.createFile("src/file", big(300000));
+        dir.createFile("src/folder/small", "s");
+        dir.createFile("src/folder/large", big(300000));
+        dir.createDir("full");
+        const TemporaryMount mount("tmpfs", native(dir.path("full")), "tmpfs", 0, "size=128k");
+        if (!mount.mounted())
+            QSKIP("mounting a file system needs privileges this run does not have");
+        const QStringList before = snapshot(dir.path("src"));
+        Recorder recorder;
+        QVERIFY(!run(FileOpKind(kind), {native(dir.path("src/" + item))}, native(dir.path("full")),
+                     recorder));
+        QCOMPARE(recorder.failures.size(), 1);
+        QVERIFY2(recorder.failures.first().endsWith(ErrnoText(ENOSPC)),
+                 qPrintable(recorder.failures.first()));
+        QCOMPARE(snapshot(dir.path("src")), before);
+        QCOMPARE(rawNames(dir.path("full")), QList<QByteArray>());
+    }
+
     // A folder reached a second way (a bind mount names it by another path) is still
     // itself: copying or moving it into its own subfolder that way is refused.
     void folderIntoItselfThroughAnotherPathIsRefused_data()
@@ -175,7 +214,8 @@ private slots:
         TestDir dir;
         dir.createFile("f/sub/x", "x");
         dir.createDir("other");
-        const BindMount mount(native(dir.path("f")), native(dir.path("other")));
+        const TemporaryMount mount(native(dir.path("f")), native(dir.path("other")), nullptr,
+                                   MS_BIND);
         if (!mount.mounted())
             QSKIP("bind mounts need privileges this run does not have");
         const QStringList before = snapshot(dir.path("f"));
