@@ -10,6 +10,48 @@
 
 using namespace ziptest;
 
+namespace {
+// While the object lives, files may not grow past a size: writes beyond it fail (EFBIG) as
+// on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes)
+    {
+        if (::getrlimit(RLIMIT_FSIZE, &m_saved) != 0)
+            return;
+        struct rlimit limit = m_saved;
+        limit.rlim_cur = rlim_t(bytes);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        m_active = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (!m_active)
+            return;
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool active() const { return m_active; }
+
+private:
+    struct rlimit m_saved = {};
+    void (*m_signal)(int) = SIG_DFL;
+    bool m_active = false;
+};
+
+// Test data of a given size (stored, not deflated, where its size matters).
+QByteArray noise(int size, quint32 seed)
+{
+    QByteArray data(size, '\0');
+    for (int i = 0; i < size; ++i)
+        data[i] = char((quint32(i) * 7919u + seed * 104729u) >> 3);
+    return data;
+}
+} // namespace
+
 // Adding to archives when the files change or fail under the run: what was in the archive
 // and what was on disk must survive.
 class TestZipSafety : public QObject
@@ -344,11 +386,8 @@ private slots:
         TestDir dir;
         QList<QByteArray> originals;
         for (int i = 0; i < 3; ++i) {
-            QByteArray data(120000, '\0');
-            for (int j = 0; j < data.size(); ++j)
-                data[j] = char((quint32(j) * 7919u + quint32(i) * 104729u) >> 5);
-            originals << data;
-            dir.createFile(QString("src/f%1.bin").arg(i), data);
+            originals << noise(120000, quint32(i) + 2);
+            dir.createFile(QString("src/f%1.bin").arg(i), originals.last());
         }
         dir.createDir("set");
         TZipComponent zip;
@@ -406,10 +445,7 @@ private slots:
     {
         QFETCH(bool, joining);
         TestDir dir;
-        QByteArray data(300000, '\0');
-        for (int i = 0; i < data.size(); ++i)
-            data[i] = char((quint32(i) * 7919u) >> 3);
-        dir.createFile("src/data.bin", data);
+        dir.createFile("src/data.bin", noise(300000, 0));
         dir.createDir("set");
         TZipComponent zip;
         prepare(zip);
@@ -422,22 +458,63 @@ private slots:
         const qint64 size = QFileInfo(dir.path("plain.zip")).size();
         if (joining)
             QCOMPARE(zip.WriteSpan(dir.path("plain.zip"), dir.path("set/backup.zip")), 0);
-        // Files may not grow past the end record: only its final write fails.
-        struct rlimit saved;
-        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        struct rlimit limit = saved;
-        limit.rlim_cur = rlim_t(size - 8);
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
         QString joined;
-        const int result =
-            joining ? zip.ReadSpan(dir.path("set/backup001.zip"), dir.path("joined.zip"), joined)
-                    : zip.WriteSpan(dir.path("plain.zip"), dir.path("set/backup.zip"));
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
+        int result = 0;
+        {
+            // Files may not grow past the end record: only its final write fails.
+            const FileSizeLimit limit(size - 8);
+            QVERIFY(limit.active());
+            result = joining ? zip.ReadSpan(dir.path("set/backup001.zip"), dir.path("joined.zip"),
+                                            joined)
+                             : zip.WriteSpan(dir.path("plain.zip"), dir.path("set/backup.zip"));
+        }
         QCOMPARE(result, -7);
         QVERIFY(joined.isEmpty());
         QVERIFY(!QFileInfo::exists(dir.path("joined.zip")));
+    }
+
+    // Writes that fail part way (as on a full disk) leave the archive as it was when adding
+    // to it, and no part of the file that did not fit when extracting.
+    void failedWritesLeaveEverythingWhole_data()
+    {
+        QTest::addColumn<bool>("extracting");
+        QTest::newRow("adding") << false;
+        QTest::newRow("extracting") << true;
+    }
+    void failedWritesLeaveEverythingWhole()
+    {
+        QFETCH(bool, extracting);
+        TestDir dir;
+        dir.createFile("small.txt", "small");
+        dir.createFile("big.bin", noise(300000, 1));
+        TZipComponent zip;
+        prepare(zip);
+        zip.setZipFilename(dir.path("box/w.zip"));
+        zip.AddCompLevel = 0;
+        QDir().mkpath(dir.path("box"));
+        QDir::setCurrent(dir.path());
+        zip.FSpecArgs = extracting ? QStringList{"small.txt", "big.bin"} : QStringList{"small.txt"};
+        zip.Add();
+        QCOMPARE(zip.SuccessCount, extracting ? 2 : 1);
+        const QByteArray before = contents(dir.path("box/w.zip"));
+        dir.createDir("out");
+        {
+            const FileSizeLimit limit(100000);
+            QVERIFY(limit.active());
+            if (extracting) {
+                zip.ExtrBaseDir = dir.path("out");
+                zip.Extract();
+            } else {
+                zip.FSpecArgs = {"big.bin"};
+                zip.Add();
+            }
+        }
+        QCOMPARE(zip.SuccessCount, extracting ? 1 : 0);
+        QVERIFY(zip.ErrorCode != 0);
+        QCOMPARE(contents(dir.path("box/w.zip")), before);
+        QCOMPARE(QDir(dir.path("box")).entryList(QDir::Files | QDir::Hidden), QStringList{"w.zip"});
+        QCOMPARE(QDir(dir.path("out")).entryList(QDir::Files | QDir::Hidden),
+                 extracting ? QStringList{"small.txt"} : QStringList());
     }
 };
 
