@@ -43,6 +43,24 @@ bool usableSource(const QByteArray& path)
     return path.startsWith('/') && name != "/" && name != "." && name != "..";
 }
 
+// Whether two open folders lie on the same mount. Deleting never enters another one: what is
+// mounted inside a folder (a share, a disk, a folder shown a second time) is not its content.
+bool onSameMount(int a, int b)
+{
+    struct statx x = {};
+    struct statx y = {};
+    if (::statx(a, "", AT_EMPTY_PATH, STATX_MNT_ID, &x) == 0 &&
+        ::statx(b, "", AT_EMPTY_PATH, STATX_MNT_ID, &y) == 0 && (x.stx_mask & STATX_MNT_ID) &&
+        (y.stx_mask & STATX_MNT_ID))
+        return x.stx_mnt_id == y.stx_mnt_id;
+    struct stat s;
+    struct stat t;
+    return ::fstat(a, &s) == 0 && ::fstat(b, &t) == 0 && s.st_dev == t.st_dev;
+}
+
+const QString mountedText =
+    QStringLiteral("Another file system is mounted here; it was left as it is.");
+
 // Errors of copy_file_range that only mean "not between these files": fall back to reading
 // and writing.
 bool rangeCopyUnsupported(int error)
@@ -529,6 +547,11 @@ bool FileOperation::removeTree(int dirFd, const QByteArray& name, const QByteArr
                 reportErrno(path);
             return false;
         }
+        if (!onSameMount(dirFd, folder.get())) {
+            if (!path.isEmpty())
+                report(path, mountedText);
+            return false;
+        }
         for (const QByteArray& child : names) {
             if (m_cancelled && !path.isEmpty())
                 return false;
@@ -564,6 +587,10 @@ bool FileOperation::removeCopied(int dirFd, const FileNode& node, QByteArray& pa
         const UniqueFd folder = OpenFolder(dirFd, node.name);
         if (!folder.valid()) {
             reportErrno(path);
+            return false;
+        }
+        if (!onSameMount(dirFd, folder.get())) {
+            report(path, mountedText);
             return false;
         }
         const qsizetype length = path.size();

@@ -164,6 +164,39 @@ private slots:
         QCOMPARE(recorder.last.filesTotal, files);
     }
 
+    // Deleting, or moving across volumes, a folder that holds a mount point leaves what is
+    // mounted there alone: it belongs to another file system (a network share, a disk, or
+    // another folder shown there).
+    void mountedFoldersAreNotEmptied_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("delete") << int(FileOpKind::Delete);
+        QTest::newRow("move across volumes") << int(FileOpKind::Move);
+    }
+    void mountedFoldersAreNotEmptied()
+    {
+        QFETCH(int, kind);
+        TestDir dir;
+        dir.createFile("keep/precious", "p");
+        dir.createFile("gone/own", "o");
+        dir.createDir("gone/mounted");
+        dir.createDir("dst");
+        const TemporaryMount mount(native(dir.path("keep")), native(dir.path("gone/mounted")),
+                                   nullptr, MS_BIND);
+        if (!mount.mounted())
+            QSKIP("bind mounts need privileges this run does not have");
+        Recorder recorder;
+        FileOpFaults faults;
+        faults.crossVolume = true;
+        QVERIFY(!run(FileOpKind(kind), {native(dir.path("gone"))}, native(dir.path("dst")),
+                     recorder, faults));
+        QCOMPARE(recorder.failures.size(), 1);
+        QVERIFY2(recorder.failures.first().startsWith(dir.path("gone/mounted") + ": "),
+                 qPrintable(recorder.failures.first()));
+        QCOMPARE(readBytes(native(dir.path("keep/precious"))), QByteArray("p"));
+        QVERIFY(!exists(native(dir.path("gone/own"))));
+    }
+
     // A real full disk (a small memory file system, so also another volume): a copy or a move
     // that does not fit leaves the source whole and nothing behind on the full disk.
     void fullDiskKeepsEverything_data()
