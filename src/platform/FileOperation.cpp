@@ -5,8 +5,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +12,8 @@
 namespace {
 constexpr qint64 chunkBytes = 8 << 20;
 constexpr qint64 bufferBytes = 1 << 20;
+// Sources of moves across volumes waiting for one sync: bounded, as each holds a descriptor.
+constexpr size_t maxQueuedRemovals = 64;
 
 QString display(const QByteArray& path)
 {
@@ -24,6 +24,42 @@ bool sameFile(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
+
+// Whether an item is still the one scanned, with the same contents as far as its size and
+// modification time tell.
+bool unchanged(const struct stat& now, const struct stat& scanned)
+{
+    return sameFile(now, scanned) && (now.st_mode & S_IFMT) == (scanned.st_mode & S_IFMT) &&
+           (S_ISDIR(now.st_mode) ||
+            (now.st_size == scanned.st_size && now.st_mtim.tv_sec == scanned.st_mtim.tv_sec &&
+             now.st_mtim.tv_nsec == scanned.st_mtim.tv_nsec));
+}
+
+// A source must name an item of its own by a full path: "." and ".." stand for other
+// folders, and a relative path would be resolved against the wrong folder.
+bool usableSource(const QByteArray& path)
+{
+    const QByteArray name = BaseName(path);
+    return path.startsWith('/') && name != "/" && name != "." && name != "..";
+}
+
+// Whether two open folders lie on the same mount. Deleting never enters another one: what is
+// mounted inside a folder (a share, a disk, a folder shown a second time) is not its content.
+bool onSameMount(int a, int b)
+{
+    struct statx x = {};
+    struct statx y = {};
+    if (::statx(a, "", AT_EMPTY_PATH, STATX_MNT_ID, &x) == 0 &&
+        ::statx(b, "", AT_EMPTY_PATH, STATX_MNT_ID, &y) == 0 && (x.stx_mask & STATX_MNT_ID) &&
+        (y.stx_mask & STATX_MNT_ID))
+        return x.stx_mnt_id == y.stx_mnt_id;
+    struct stat s;
+    struct stat t;
+    return ::fstat(a, &s) == 0 && ::fstat(b, &t) == 0 && s.st_dev == t.st_dev;
+}
+
+const QString mountedText =
+    QStringLiteral("Another file system is mounted here; it was left as it is.");
 
 // Errors of copy_file_range that only mean "not between these files": fall back to reading
 // and writing.
@@ -36,14 +72,23 @@ bool rangeCopyUnsupported(int error)
 
 bool IsSameOrInside(const QByteArray& folder, const QByteArray& item)
 {
-    char resolvedFolder[PATH_MAX];
-    char resolvedItem[PATH_MAX];
-    if (!::realpath(folder.constData(), resolvedFolder) ||
-        !::realpath(item.constData(), resolvedItem))
+    // By identity, climbing from the folder to the root: a path compare misses the item
+    // when it is reached another way, such as through a bind mount.
+    struct stat target;
+    if (::stat(item.constData(), &target) != 0)
         return false;
-    const QByteArray f(resolvedFolder);
-    const QByteArray i(resolvedItem);
-    return f == i || f.startsWith(i == "/" ? i : i + '/');
+    UniqueFd current(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat here;
+    while (current.valid() && ::fstat(current.get(), &here) == 0) {
+        if (sameFile(here, target))
+            return true;
+        UniqueFd parent(::openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat up;
+        if (!parent.valid() || ::fstat(parent.get(), &up) != 0 || sameFile(up, here))
+            return false;
+        current = std::move(parent);
+    }
+    return false;
 }
 
 FileOperation::FileOperation(FileOpKind kind, QList<QByteArray> sources, QByteArray destination,
@@ -69,7 +114,8 @@ bool FileOperation::run()
     const bool deep = m_kind == FileOpKind::Copy;
     for (qsizetype i = 0; i < m_sources.size(); ++i) {
         const QByteArray name = BaseName(m_sources[i]);
-        if (!parentOf(m_sources[i]) || !ScanNode(parent.fd.get(), name, nodes[i], deep))
+        if (usableSource(m_sources[i]) &&
+            (!parentOf(m_sources[i]) || !ScanNode(parent.fd.get(), name, nodes[i], deep)))
             scanErrors[i] = errno;
         nodes[i].name = name;
         if (deep)
@@ -84,8 +130,14 @@ bool FileOperation::run()
         reportErrno(m_destination);
         return false;
     }
+    if (target.fd.valid())
+        m_syncFd.reset(::openat(target.fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     for (qsizetype i = 0; i < m_sources.size() && !m_cancelled; ++i) {
         const QByteArray& source = m_sources[i];
+        if (!usableSource(source)) {
+            report(source, QStringLiteral("This is not the full path of an item."));
+            continue;
+        }
         if (scanErrors[i]) {
             errno = scanErrors[i];
             reportErrno(source);
@@ -106,18 +158,23 @@ bool FileOperation::run()
         case FileOpKind::Trash: {
             QByteArray trashedName;
             QString reason;
-            if (MoveToTrash(source, trashedName, reason))
+            // Without a trailing "/", which would lead through a link.
+            if (MoveToTrash(ChildPath(ParentPath(source), nodes[i].name), trashedName, reason))
                 fileDone(nodes[i].name);
             else
                 report(source, reason);
             break;
         }
         case FileOpKind::Delete:
-            if (removeTree(AT_FDCWD, source, source))
+            // By name in its folder: a path ending in "/" would lead through a link.
+            if (!parentOf(source))
+                reportErrno(source);
+            else if (removeTree(parent.fd.get(), nodes[i].name, source))
                 fileDone(nodes[i].name);
             break;
         }
     }
+    flushRemovals();
     return m_ok && !m_cancelled;
 }
 
@@ -149,7 +206,7 @@ FileOperation::Step FileOperation::transfer(const FolderHandle& from, const Fold
             m_cancelled = true;
             return Step::Aborted;
         case ConflictChoice::Skip:
-            fileDone(node.name);
+            passOver(node);
             return Step::Done;
         case ConflictChoice::KeepBoth:
             finalName = freeName(dst, node.name, node.isFolder());
@@ -184,14 +241,16 @@ FileOperation::Step FileOperation::transfer(const FolderHandle& from, const Fold
         // Across volumes: copy the whole tree, then delete the source only if all of it arrived.
         if (!ScanNode(srcParent, node.name, deepNode, true))
             return reportErrno(source);
-        CountNode(deepNode, m_progress.filesTotal, m_progress.bytesTotal);
+        // The item itself was counted as one.
+        qint64 files = 0;
+        CountNode(deepNode, files, m_progress.bytesTotal);
+        m_progress.filesTotal += files - 1;
         tree = &deepNode;
     }
     QByteArray sourcePath = source;
     const Step step = copyNode(srcParent, dst, *tree, finalName, placement, sourcePath);
-    if (m_kind == FileOpKind::Move && step == Step::Done &&
-        !removeTree(srcParent, node.name, source))
-        return Step::Skipped;
+    if (m_kind == FileOpKind::Move && step == Step::Done)
+        queueRemoval(srcParent, std::move(deepNode), sourcePath);
     return step;
 }
 
@@ -218,6 +277,8 @@ FileOperation::Step FileOperation::mergeInto(const FolderHandle& from, const Fil
                 reportErrno(ChildPath(source.path, name));
         }
         children = &shallow;
+        // The folder was counted as one item; its children stand for it now.
+        m_progress.filesTotal += qint64(shallow.size()) - 1;
     } else if (node.readError) {
         errno = node.readError;
         reportErrno(source.path);
@@ -231,8 +292,10 @@ FileOperation::Step FileOperation::mergeInto(const FolderHandle& from, const Fil
             worst = step;
     }
     // The emptied source folder goes; one still holding skipped items stays.
-    if (m_kind == FileOpKind::Move)
+    if (m_kind == FileOpKind::Move) {
+        flushRemovals();
         ::unlinkat(from.fd.get(), node.name.constData(), AT_REMOVEDIR);
+    }
     return worst;
 }
 
@@ -317,9 +380,14 @@ FileOperation::Step FileOperation::copyFile(int srcDirFd, int dstDirFd, const Fi
                                             const QByteArray& finalName, Placement placement,
                                             const QByteArray& sourcePath)
 {
-    const UniqueFd in(::openat(srcDirFd, node.name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!in.valid())
+    // Without blocking: an item swapped for a pipe since the scan would wait for a writer.
+    const UniqueFd in(
+        ::openat(srcDirFd, node.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened;
+    if (!in.valid() || ::fstat(in.get(), &opened) != 0)
         return reportErrno(sourcePath);
+    if (!S_ISREG(opened.st_mode))
+        return report(sourcePath, QStringLiteral("The item changed while it was copied."));
     if (placement == Placement::NoReplace) {
         UniqueFd out = openUnnamed(dstDirFd);
         if (out.valid()) {
@@ -479,6 +547,11 @@ bool FileOperation::removeTree(int dirFd, const QByteArray& name, const QByteArr
                 reportErrno(path);
             return false;
         }
+        if (!onSameMount(dirFd, folder.get())) {
+            if (!path.isEmpty())
+                report(path, mountedText);
+            return false;
+        }
         for (const QByteArray& child : names) {
             if (m_cancelled && !path.isEmpty())
                 return false;
@@ -490,6 +563,87 @@ bool FileOperation::removeTree(int dirFd, const QByteArray& name, const QByteArr
     if (ok && !path.isEmpty())
         reportErrno(path);
     return false;
+}
+
+bool FileOperation::removeCopied(int dirFd, const FileNode& node, QByteArray& path)
+{
+    struct stat now;
+    if (::fstatat(dirFd, node.name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+        reportErrno(path);
+        return false;
+    }
+    if (!unchanged(now, node.st)) {
+        report(path, QStringLiteral("The item changed while it was moved; it was kept."));
+        return false;
+    }
+    if (!node.isFolder()) {
+        if (::unlinkat(dirFd, node.name.constData(), 0) == 0)
+            return true;
+        reportErrno(path);
+        return false;
+    }
+    bool ok = true;
+    {
+        const UniqueFd folder = OpenFolder(dirFd, node.name);
+        if (!folder.valid()) {
+            reportErrno(path);
+            return false;
+        }
+        if (!onSameMount(dirFd, folder.get())) {
+            report(path, mountedText);
+            return false;
+        }
+        const qsizetype length = path.size();
+        for (const FileNode& child : node.children) {
+            path.append('/').append(child.name);
+            ok = removeCopied(folder.get(), child, path) && ok;
+            path.truncate(length);
+        }
+    }
+    if (!ok)
+        return false;
+    if (::unlinkat(dirFd, node.name.constData(), AT_REMOVEDIR) == 0)
+        return true;
+    if (errno == ENOTEMPTY)
+        report(path, QStringLiteral("Items added while the folder was moved were kept in it."));
+    else
+        reportErrno(path);
+    return false;
+}
+
+void FileOperation::queueRemoval(int dirFd, FileNode node, const QByteArray& path)
+{
+    UniqueFd folder(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
+    if (!folder.valid()) {
+        reportErrno(path);
+        return;
+    }
+    m_removals.push_back({std::move(folder), std::move(node), path});
+    if (m_removals.size() >= maxQueuedRemovals)
+        flushRemovals();
+}
+
+// Until the copies are on the disk, a crash or a write error reported only now (network file
+// systems, full disks) could leave neither the copy nor the source.
+void FileOperation::flushRemovals()
+{
+    if (m_removals.empty())
+        return;
+    int error = m_faults.syncError;
+    if (error == 0 && m_syncFd.valid() && ::syncfs(m_syncFd.get()) != 0)
+        error = errno;
+    else if (error == 0 && !m_syncFd.valid())
+        ::sync();
+    for (Removal& removal : m_removals) {
+        if (error == 0)
+            removeCopied(removal.folder.get(), removal.node, removal.path);
+        else
+            report(removal.path,
+                   QStringLiteral("The copy could not be made safe on the disk (%1); the "
+                                  "original was kept.")
+                       .arg(ErrnoText(error)));
+    }
+    m_removals.clear();
 }
 
 ConflictChoice FileOperation::ask(const QByteArray& source, const QByteArray& target,
@@ -511,9 +665,9 @@ QByteArray FileOperation::freeName(int dirFd, const QByteArray& name, bool isFol
 {
     for (int number = 2;; ++number) {
         const QByteArray candidate = NumberedName(name, number, isFolder);
+        // Any error ends the search: creating the item meets it again and reports it.
         struct stat st;
-        if (::fstatat(dirFd, candidate.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
-            errno == ENOENT)
+        if (::fstatat(dirFd, candidate.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return candidate;
     }
 }
@@ -547,6 +701,18 @@ void FileOperation::fileDone(const QByteArray& name)
 {
     ++m_progress.filesDone;
     m_progress.currentName = name;
+    m_handler.progressed(m_progress);
+}
+
+void FileOperation::passOver(const FileNode& node)
+{
+    if (m_kind != FileOpKind::Copy) {
+        fileDone(node.name);
+        return;
+    }
+    // A copy counted the item's whole tree.
+    CountNode(node, m_progress.filesDone, m_progress.bytesDone);
+    m_progress.currentName = node.name;
     m_handler.progressed(m_progress);
 }
 

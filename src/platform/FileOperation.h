@@ -20,7 +20,8 @@
 // renamed into place, so Replace keeps the old file until the new one is whole. The
 // contents of a folder being copied go straight to their names inside it while it still
 // has its temporary name. A moved item whose rename crosses volumes is copied and its
-// source deleted only after the copy succeeded.
+// source deleted only after the copy succeeded and was synced to the disk, and only what was
+// copied, unchanged since.
 //
 // run() works on the calling thread and talks to its owner only through FileOpHandler;
 // the dialogs are a thin layer over that interface.
@@ -69,6 +70,8 @@ struct FileOpFaults
     bool crossVolume = false;
     // Destinations behave as if their file system had no unnamed files (O_TMPFILE).
     bool noUnnamedFiles = false;
+    // Making the copies of a move across volumes safe on the disk fails with this (0: never).
+    int syncError = 0;
 };
 
 class FileOperation
@@ -111,6 +114,12 @@ private:
                Placement placement, const QByteArray& sourcePath);
     Step linkItem(const QByteArray& source, const FileNode& node);
     bool removeTree(int dirFd, const QByteArray& name, const QByteArray& path);
+    // After a move across volumes: deletes the scanned tree `node`, keeping any item added or
+    // changed since the scan (and the folders holding them).
+    bool removeCopied(int dirFd, const FileNode& node, QByteArray& path);
+    // Sources of items copied across volumes wait until their copies are synced to the disk.
+    void queueRemoval(int dirFd, FileNode node, const QByteArray& path);
+    void flushRemovals();
     ConflictChoice ask(const QByteArray& source, const QByteArray& target, bool sourceIsFolder,
                        bool targetIsFolder);
     QByteArray freeName(int dirFd, const QByteArray& name, bool isFolder) const;
@@ -119,6 +128,8 @@ private:
     Step report(const QByteArray& path, const QString& reason, Step step = Step::Skipped);
     Step reportErrno(const QByteArray& path, Step step = Step::Skipped);
     void fileDone(const QByteArray& name);
+    // An item left as it is (skipped): done as far as it was counted.
+    void passOver(const FileNode& node);
     void addBytes(qint64 bytes);
 
     FileOpKind m_kind;
@@ -129,6 +140,14 @@ private:
     FileOpFaults m_faults;
     std::atomic<bool> m_cancelled{false};
     FileOpProgress m_progress;
+    struct Removal
+    {
+        UniqueFd folder;
+        FileNode node;
+        QByteArray path;
+    };
+    std::vector<Removal> m_removals;
+    UniqueFd m_syncFd; // the destination, readable, for syncing its file system
     qint64 m_bytesWritten = 0;
     int m_tempCounter = 0;
     bool m_rangeCopy = true;    // copy_file_range works between these folders
@@ -138,5 +157,6 @@ private:
     ConflictChoice m_allChoice = ConflictChoice::Skip;
 };
 
-// Whether `folder` is `item` itself or lies below it (after resolving links in both).
+// Whether `folder` is `item` itself or lies below it, however either is reached (links,
+// bind mounts).
 bool IsSameOrInside(const QByteArray& folder, const QByteArray& item);

@@ -121,6 +121,15 @@ bool MoveToTrash(const QByteArray& path, QByteArray& trashedName, QString& reaso
         reason = ErrnoText(errno);
         return false;
     }
+    // A second record would point into the Trash and hide where the item came from.
+    struct stat filesFolder;
+    struct stat parent;
+    if (::fstat(files.get(), &filesFolder) == 0 &&
+        ::stat(ParentPath(path).constData(), &parent) == 0 && filesFolder.st_dev == parent.st_dev &&
+        filesFolder.st_ino == parent.st_ino) {
+        reason = QStringLiteral("The item is already in the Trash.");
+        return false;
+    }
     const QByteArray name = BaseName(path);
     const QByteArray text = TrashInfoText(path, target.topDir, QDateTime::currentDateTime());
     // Every name must leave room for its info file's suffix.

@@ -29,4 +29,5 @@ bool VolumeTrash(const QByteArray& top, TrashTarget& out);
 QByteArray TrashInfoText(const QByteArray& path, const QByteArray& topDir, const QDateTime& when);
 
 // Moves one item to the trash. On success `trashedName` is its name in files/ and info/.
+// An item already in the trash's files/ is refused.
 bool MoveToTrash(const QByteArray& path, QByteArray& trashedName, QString& reason);

@@ -181,7 +181,10 @@ QByteArray ShortenedName(const QByteArray& name, int maxBytes)
 QByteArray NumberedName(const QByteArray& name, int number, bool isFolder, int maxBytes)
 {
     const QByteArray suffix = " (" + QByteArray::number(number) + ")";
-    const qsizetype dot = isFolder ? -1 : name.lastIndexOf('.');
+    qsizetype dot = isFolder ? -1 : name.lastIndexOf('.');
+    // An extension that leaves no room for the number is numbered as part of the name.
+    if (dot > 0 && maxBytes - suffix.size() - (name.size() - dot) < 1)
+        dot = -1;
     const QByteArray stem = dot <= 0 ? name : name.left(dot);
     const QByteArray extension = dot <= 0 ? QByteArray() : name.mid(dot);
     const int room = maxBytes - suffix.size() - extension.size();

@@ -84,9 +84,10 @@ QByteArray ChildPath(const QByteArray& folder, const QByteArray& name);
 // file system has no such rename.
 int RenameNoReplace(int fromDirFd, const QByteArray& from, int toDirFd, const QByteArray& to);
 
-// A name made unique for Keep both: "name (2).ext", "name (3).ext", ...; folders and names
-// without an extension number their whole name. The stem is shortened (at a character
-// boundary) when the result would be longer than maxBytes.
+// A name made unique for Keep both: "name (2).ext", "name (3).ext", ...; folders, names
+// without an extension and names whose extension leaves no room number their whole name.
+// The stem is shortened (at a character boundary) when the result would be longer than
+// maxBytes.
 QByteArray NumberedName(const QByteArray& name, int number, bool isFolder, int maxBytes = 255);
 
 // The name cut to at most maxBytes, at a character boundary of UTF-8 text.

@@ -64,12 +64,18 @@ void platform::PasteFromClipboard(const QByteArray& folder, QWidget* parent)
     ClipboardFormats::Files files;
     if (!ClipboardFormats::readFiles(QGuiApplication::clipboard()->mimeData(), files))
         return;
+    // What the user puts on the clipboard while the items move is not the cut to take off.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    bool replaced = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(clipboard, &QClipboard::dataChanged, [&replaced] { replaced = true; });
     FileOperationRunner runner(parent);
     const bool moved =
         runner.run(files.cut ? FileOpKind::Move : FileOpKind::Copy, files.paths, folder);
+    QObject::disconnect(watch);
     // Cut items are gone from where the clipboard says they are.
-    if (files.cut && moved)
-        QGuiApplication::clipboard()->clear();
+    if (files.cut && moved && !replaced)
+        clipboard->clear();
 }
 
 void platform::TrashItems(const QList<QByteArray>& paths, bool permanently, QWidget* parent)

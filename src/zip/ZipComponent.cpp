@@ -243,9 +243,14 @@ void TZipComponent::Add()
         params.specs = specs.records.data();
         SuccessCount = exec(&params);
         if (span) {
-            if (SuccessCount > 0 && WriteSpan(target, zipFilename_) != 0)
+            const bool written = SuccessCount > 0 && WriteSpan(target, zipFilename_) == 0;
+            // A moving run has deleted the files it stored: keep their only copy.
+            if (SuccessCount > 0 && !written && (AddOptions & AddMove))
+                keepMovedArchive(target);
+            else
+                QFile::remove(target);
+            if (!written)
                 SuccessCount = 0;
-            QFile::remove(target);
         }
     } catch (const std::exception&) {
         reportMessage(ZipMsg::LibAbort);
@@ -255,6 +260,22 @@ void TZipComponent::Add()
     addBusy_ = false;
     if (SuccessCount > 0)
         List();
+}
+
+// The archive goes beside the volumes it was meant for, under the set's own name (which no
+// volume takes) or a numbered one; where that fails it stays where it is.
+void TZipComponent::keepMovedArchive(const QString& temporary)
+{
+    const QFileInfo intended(QFileInfo(zipFilename_).absoluteFilePath());
+    const QString suffix = intended.suffix().isEmpty() ? QString() : u'.' + intended.suffix();
+    QString kept = intended.filePath();
+    for (int number = 2; QFileInfo::exists(kept); ++number)
+        kept = intended.dir().filePath(
+            QStringLiteral("%1 (%2)%3").arg(intended.completeBaseName()).arg(number).arg(suffix));
+    if (!QFile::rename(temporary, kept))
+        kept = temporary;
+    reportError(ZipError{ErrorCode,
+                         QStringLiteral("The moved files are kept in the archive %1").arg(kept)});
 }
 
 void TZipComponent::Extract()
@@ -283,15 +304,22 @@ void TZipComponent::Extract()
             source = joined;
         }
         extractBusy_ = true; // joining clears the mark when it ends
+        // The library extracts relative to the current folder. A destination that cannot
+        // become it stops the run: the entries must not land wherever that folder is.
+        const QString previous = QDir::currentPath();
+        const bool moved = ready && !ExtrBaseDir.isEmpty() && QFileInfo(ExtrBaseDir).isDir() &&
+                           QDir::setCurrent(ExtrBaseDir);
+        if (ready && !moved && !ExtrBaseDir.isEmpty() && !(ExtrOptions & ExtrTest)) {
+            reportError(ZipError{
+                ZipMsg::CannotCreate,
+                QStringLiteral("The destination folder %1 cannot be opened").arg(ExtrBaseDir)});
+            ready = false;
+        }
         if (ready) {
             const auto version =
                 reinterpret_cast<GetLibVersionFunc>(library->symbol("GetUnzLibVersion"));
             const auto exec = reinterpret_cast<UnzLibExecFunc>(library->symbol("UnzLibExec"));
             version();
-            const QString previous = QDir::currentPath();
-            // The library extracts relative to the current folder.
-            const bool moved = !ExtrBaseDir.isEmpty() && QFileInfo(ExtrBaseDir).isDir() &&
-                               QDir::setCurrent(ExtrBaseDir);
             const SpecList specs(FSpecArgs);
             const QByteArray password = libraryPassword(Password);
             const QByteArray archive = QFile::encodeName(source);

@@ -140,6 +140,8 @@ private:
     void readCentralDirectory(QFile& file, quint64 offset, quint64 total);
     void clearListing();
     QString temporaryZipName() const;
+    // Keeps the temporary archive of a moving add whose volumes could not be written.
+    void keepMovedArchive(const QString& temporary);
     VolumeInfo volumeInfo(const QString& root) const;
 
     // List's end-of-central-directory search; fills the geometry below.

@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <new>
+#include <unistd.h>
 
 using namespace zipformat;
 
@@ -146,6 +147,11 @@ void ZipSpanner::closeOutputVolume()
 {
     if (!volume_.isOpen())
         return;
+    // The last buffered bytes are written here; close() would drop their error. The volume
+    // must also be on the disk before the user is asked for the next one (or told that all is
+    // done), since that disk may then be taken out.
+    if (!volume_.flush() || ::fsync(volume_.handle()) != 0)
+        throwZipError(ZipMsg::WriteFailed);
     volume_.close();
     if (inputDate_.isValid() && volume_.open(QIODevice::ReadWrite)) {
         volume_.setFileTime(inputDate_, QFileDevice::FileModificationTime);
@@ -516,7 +522,7 @@ void ZipSpanner::readSpan(const QString& input, const QString& output)
     set16(endBytes + 8, uint16_t(records.size()));
     set32(endBytes + 16, uint32_t(newCentral));
     endOut += QByteArray(archiveComment.data(), qsizetype(archiveComment.size()));
-    if (out.write(endOut) != endOut.size())
+    if (out.write(endOut) != endOut.size() || !out.flush())
         throwZipError(ZipMsg::WriteEnd);
     volume_.close();
     out.close();

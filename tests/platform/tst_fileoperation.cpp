@@ -1,3 +1,4 @@
+#include "FileOpTestSupport.h"
 #include "TestDir.h"
 #include "TestMain.h"
 #include "platform/FileOperation.h"
@@ -12,142 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <functional>
-
-namespace {
-// Answers the engine like a user would, and records what it said.
-class Recorder : public FileOpHandler
-{
-public:
-    ConflictChoice answer = ConflictChoice::Skip;
-    bool answerForAll = false;
-    int conflicts = 0;
-    QStringList failures;
-    std::function<void(const FileOpProgress&)> onProgress;
-    FileOpProgress last;
-
-    void progressed(const FileOpProgress& progress) override
-    {
-        last = progress;
-        if (onProgress)
-            onProgress(progress);
-    }
-    ConflictChoice conflict(const FileConflict&, bool& applyToAll) override
-    {
-        ++conflicts;
-        applyToAll = answerForAll;
-        return answer;
-    }
-    void failed(const QString& name, const QString& reason) override
-    {
-        failures << name + QStringLiteral(": ") + reason;
-    }
-};
-
-QByteArray native(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
-QByteArray readBytes(const QByteArray& path)
-{
-    QFile file(QFile::decodeName(path));
-    // Names that are not UTF-8 need the descriptor route.
-    const int fd = ::open(path.constData(), O_RDONLY);
-    if (fd < 0)
-        return "<missing>";
-    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-    return file.readAll();
-}
-
-void writeBytes(const QByteArray& path, const QByteArray& data)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    QVERIFY(fd >= 0);
-    QCOMPARE(::write(fd, data.constData(), data.size()), data.size());
-    ::close(fd);
-}
-
-bool exists(const QByteArray& path)
-{
-    struct stat st;
-    return ::lstat(path.constData(), &st) == 0;
-}
-
-QString linkTarget(const QString& path)
-{
-    char target[4096];
-    const ssize_t length = ::readlink(native(path).constData(), target, sizeof target);
-    return length < 0 ? QString() : QFile::decodeName(QByteArray(target, length));
-}
-
-int modeOf(const QString& path)
-{
-    struct stat st;
-    return ::lstat(native(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
-}
-
-// The raw names in a folder, also hidden ones and those that are not UTF-8.
-QList<QByteArray> rawNames(const QString& folder)
-{
-    QList<QByteArray> names;
-    if (DIR* dir = ::opendir(native(folder).constData())) {
-        while (const dirent* entry = ::readdir(dir))
-            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
-                names << entry->d_name;
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// Every name below a folder with its contents, so that "as it was" can be compared.
-QStringList snapshot(const QString& root)
-{
-    QStringList entries;
-    QDir dir(root);
-    for (const QFileInfo& info : dir.entryInfoList(
-             QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name)) {
-        if (info.isSymLink())
-            entries << info.fileName() + " -> " + linkTarget(info.filePath());
-        else if (info.isDir())
-            for (const QString& inner : snapshot(info.filePath()))
-                entries << info.fileName() + '/' + inner;
-        else
-            entries << info.fileName() + " = " +
-                           QString::number(qHash(readBytes(native(info.filePath()))));
-        if (info.isDir() && !info.isSymLink())
-            entries << info.fileName() + '/';
-    }
-    return entries;
-}
-
-bool run(FileOpKind kind, const QList<QByteArray>& sources, const QByteArray& destination,
-         Recorder& recorder, const FileOpFaults& faults = {})
-{
-    FileOperation operation(kind, sources, destination, recorder);
-    operation.setFaults(faults);
-    return operation.run();
-}
-
-// Whether the file system under `folder` makes unnamed files (O_TMPFILE).
-bool hasUnnamedFiles(const QString& folder)
-{
-    const int fd = ::open(native(folder).constData(), O_TMPFILE | O_WRONLY, 0600);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-
-QByteArray big(int size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        data[i] = char(i * 7 + i / 251);
-    return data;
-}
-} // namespace
+using namespace fileoptest;
 
 class TestFileOperation : public QObject
 {
@@ -443,12 +309,17 @@ private slots:
     void replacingAFolderMergesIt_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::newRow("move") << int(FileOpKind::Move);
-        QTest::newRow("copy") << int(FileOpKind::Copy);
+        QTest::addColumn<bool>("crossVolume");
+        QTest::newRow("move") << int(FileOpKind::Move) << false;
+        QTest::newRow("move across volumes") << int(FileOpKind::Move) << true;
+        QTest::newRow("copy") << int(FileOpKind::Copy) << false;
     }
     void replacingAFolderMergesIt()
     {
         QFETCH(int, kind);
+        QFETCH(bool, crossVolume);
+        FileOpFaults faults;
+        faults.crossVolume = crossVolume;
         TestDir dir;
         dir.createFile("src/f/new", "n");
         dir.createFile("src/f/both", "from src");
@@ -458,8 +329,8 @@ private slots:
         recorder.answer = ConflictChoice::Replace;
         recorder.answerForAll = true;
         const QStringList source = snapshot(dir.path("src"));
-        QVERIFY(
-            run(FileOpKind(kind), {native(dir.path("src/f"))}, native(dir.path("dst")), recorder));
+        QVERIFY(run(FileOpKind(kind), {native(dir.path("src/f"))}, native(dir.path("dst")),
+                    recorder, faults));
         QCOMPARE(QDir(dir.path("dst/f")).entryList(QDir::Files, QDir::Name),
                  (QStringList{"both", "new", "old"}));
         QCOMPARE(readBytes(native(dir.path("dst/f/both"))), QByteArray("from src"));
@@ -511,6 +382,7 @@ private slots:
             {"leading dash", "-rf"},
             {"invalid utf-8", "bad\xff\xfe name"},
             {"255 bytes", QByteArray(255, 'n')},
+            {"255 bytes, nearly all of them extension", "a." + QByteArray(253, 'x')},
             {"255 bytes of two-byte characters", "x" + QString(127, QChar(0xe9)).toUtf8()}};
         for (const auto& [row, name] : names) {
             QTest::newRow(row) << name << true;

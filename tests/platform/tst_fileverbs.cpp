@@ -122,6 +122,30 @@ private slots:
         QCOMPARE(QFileInfo::exists(dir.path("dst/f (2).txt")), copyMade);
     }
 
+    // A cut leaves the clipboard once its items moved, but what the user put there while the
+    // move ran (here while it asked about a conflict) stays.
+    void pasteOfCutKeepsWhatWasCopiedMeanwhile()
+    {
+        TestDir dir;
+        dir.createFile("src/f.txt", "new");
+        dir.createFile("dst/f.txt", "old");
+        platform::CopyToClipboard({native(dir, "src/f.txt")}, true);
+        setMsgBoxHandler([](QMessageBox& box) {
+            QGuiApplication::clipboard()->setText(QStringLiteral("copied meanwhile"));
+            for (QAbstractButton* button : box.buttons())
+                if (button->text().remove('&') == "Replace") {
+                    button->click();
+                    return msgBoxResultOf(box);
+                }
+            return int(MsgBoxResult::Ok);
+        });
+        platform::PasteFromClipboard(native(dir, "dst"), nullptr);
+        setMsgBoxHandler({});
+        QCOMPARE(contents(dir.path("dst/f.txt")), QByteArray("new"));
+        QVERIFY(!QFileInfo::exists(dir.path("src/f.txt")));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("copied meanwhile"));
+    }
+
     void pastingAFolderIntoItselfIsRefusedWithAMessage()
     {
         TestDir dir;

@@ -196,7 +196,13 @@ bool readArchiveDirectory(ByteSource& source, ArchiveDirectory& directory, std::
     const auto* data = reinterpret_cast<const unsigned char*>(central.data());
     directory.entries.reserve(size_t(std::min<uint64_t>(total, centralSize / CentralHeaderSize)));
     size_t pos = 0;
-    for (uint64_t i = 0; i < total; ++i) {
+    // A count kept in 16 bits wraps past 65535 entries (writers without Zip64 do that), so
+    // records that follow the counted ones are read too: an update would drop them otherwise.
+    const auto moreRecords = [&] {
+        return pos + CentralHeaderSize <= central.size() &&
+               get32(data + pos) == CentralHeaderSignature;
+    };
+    for (uint64_t i = 0; i < total || moreRecords(); ++i) {
         if (pos + CentralHeaderSize > central.size()) {
             error = "the central directory is truncated";
             return false;

@@ -28,7 +28,8 @@ bool readFully(int fd, uint64_t offset, char* buffer, size_t length, int& error)
 
 std::shared_ptr<int> openShared(const std::string& path, int& error)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a file swapped for a pipe since it was found would wait for a writer.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error = errno;
         return nullptr;

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <glob.h>
-#include <set>
+#include <map>
+#include <utility>
 
 namespace {
 bool hasWildcard(const std::string& spec)
@@ -19,7 +20,9 @@ bool isHidden(const std::string& name)
     return !name.empty() && name[0] == '.';
 }
 
-// Drops a leading "/", "." components and leading "..", as stored names never hold them.
+// Drops a leading "/" and "." components, and takes each ".." back with the component
+// before it (or drops it at the start): stored names never climb, since extraction refuses
+// such entries.
 std::string storedPath(const std::string& path)
 {
     std::string out;
@@ -29,8 +32,12 @@ std::string storedPath(const std::string& path)
         if (end == std::string::npos)
             end = path.size();
         const std::string part = path.substr(pos, end - pos);
-        if (!part.empty() && part != "." && !(part == ".." && out.empty()))
+        if (part == "..") {
+            const size_t slash = out.rfind('/');
+            out.erase(slash == std::string::npos ? 0 : slash);
+        } else if (!part.empty() && part != ".") {
             out += out.empty() ? part : "/" + part;
+        }
         pos = end + 1;
     }
     return out;
@@ -42,13 +49,15 @@ public:
     explicit Collector(const CollectOptions& options) : options_(options) {}
     void addPath(const std::string& path, bool named);
     CollectResult result;
+    size_t matched = 0; // items found, also those already stored
 
 private:
     void addDirectory(const std::string& path);
     void store(const std::string& path, const struct stat& status);
 
     const CollectOptions& options_;
-    std::set<std::string> seen_;
+    // Each stored name with the file it stands for.
+    std::map<std::string, std::pair<dev_t, ino_t>> seen_;
 };
 
 void Collector::store(const std::string& path, const struct stat& status)
@@ -69,8 +78,13 @@ void Collector::store(const std::string& path, const struct stat& status)
         name = dosName(name);
     if (S_ISDIR(status.st_mode))
         name += '/';
-    if (!seen_.insert(name).second)
+    ++matched;
+    const auto [found, added] = seen_.emplace(name, std::pair(status.st_dev, status.st_ino));
+    if (!added) {
+        if (found->second != std::pair(status.st_dev, status.st_ino))
+            result.warnings.push_back(path + ": another file goes in as " + name + ", not added");
         return;
+    }
     result.files.push_back({path, name, status});
 }
 
@@ -173,7 +187,7 @@ CollectResult collectFiles(const std::vector<std::string>& specs, const CollectO
 {
     Collector collector(options);
     for (const std::string& spec : specs) {
-        const size_t before = collector.result.files.size();
+        const size_t before = collector.matched;
         const size_t warned = collector.result.warnings.size();
         if (hasWildcard(spec)) {
             glob_t matches = {};
@@ -190,7 +204,7 @@ CollectResult collectFiles(const std::vector<std::string>& specs, const CollectO
         } else {
             collector.addPath(spec, true);
         }
-        if (collector.result.files.size() == before && collector.result.warnings.size() == warned)
+        if (collector.matched == before && collector.result.warnings.size() == warned)
             collector.result.warnings.push_back(spec + ": nothing matched");
     }
     return std::move(collector.result);

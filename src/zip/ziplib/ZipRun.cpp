@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
@@ -30,6 +31,7 @@ namespace {
 // Sizes from here on get Zip64 fields in the local header: room for deflate's worst growth.
 constexpr uint64_t Zip64LocalThreshold = 0xFF000000ull;
 constexpr uint16_t MadeBy = (HostUnix << 8) | 30;
+constexpr size_t NoEntry = size_t(-1);
 
 std::string errorText(int error)
 {
@@ -52,7 +54,7 @@ class ZipWriter
 {
 public:
     ZipWriter(const ZipOptions& options, Reporter& reporter)
-        : options_(options), reporter_(reporter),
+        : options_(options), reporter_(reporter), archive_(options.archive),
           pool_(std::max(1u, std::thread::hardware_concurrency()))
     {}
     ~ZipWriter();
@@ -67,6 +69,7 @@ private:
     bool addDirectory(const SourceFile& file);
     // False only for a failure of the whole run; a file that cannot be read is skipped.
     bool addFile(size_t index, bool& added);
+    bool skipFile(size_t index, const std::string& message);
     bool finish();
     void removeMoved();
     bool fatal(const std::string& text)
@@ -77,6 +80,7 @@ private:
 
     const ZipOptions& options_;
     Reporter& reporter_;
+    std::string archive_; // where the archive lies, links resolved
     ThreadPool pool_;
     bool exists_ = false;
     struct stat archiveStatus_ = {};
@@ -85,6 +89,7 @@ private:
     ArchiveDirectory old_;
     std::vector<bool> replaced_;
     std::vector<SourceFile> adds_;
+    std::vector<size_t> replaces_; // per file to add: the old entry it replaces, or NoEntry
     std::vector<std::string> folders_;
     std::vector<bool> stored_; // per file to add: it went in (a file that failed stays)
     std::vector<ArchiveEntry> central_;
@@ -112,10 +117,15 @@ ZipWriter::~ZipWriter()
 
 bool ZipWriter::readExisting()
 {
-    if (stat(options_.archive.c_str(), &archiveStatus_) != 0)
+    // An archive reached through a link is rewritten where it lies, so that the link stays.
+    if (char* real = realpath(archive_.c_str(), nullptr)) {
+        archive_ = real;
+        free(real);
+    }
+    if (stat(archive_.c_str(), &archiveStatus_) != 0)
         return true;
     exists_ = true;
-    archiveFd_ = open(options_.archive.c_str(), O_RDONLY | O_CLOEXEC);
+    archiveFd_ = open(archive_.c_str(), O_RDONLY | O_CLOEXEC);
     if (archiveFd_ < 0)
         return fatal(options_.archive + ": cannot open (" + errorText(errno) + ")");
     source_ = std::make_unique<FileSource>(archiveFd_);
@@ -150,6 +160,7 @@ std::vector<SourceFile> ZipWriter::plan()
     for (size_t i = 0; i < old_.entries.size(); ++i)
         byName.emplace(old_.entries[i].name, i);
     std::vector<SourceFile> adds;
+    replaces_.clear();
     for (SourceFile& file : collected.files) {
         const auto found = byName.find(file.storedName);
         if (found == byName.end()) {
@@ -162,6 +173,7 @@ std::vector<SourceFile> ZipWriter::plan()
         }
         if (found != byName.end())
             replaced_[found->second] = true;
+        replaces_.push_back(found == byName.end() ? NoEntry : found->second);
         adds.push_back(std::move(file));
     }
     if (adds.empty() && collected.files.empty())
@@ -173,11 +185,10 @@ std::vector<SourceFile> ZipWriter::plan()
 
 bool ZipWriter::createTemporary()
 {
-    const size_t slash = options_.archive.rfind('/');
+    const size_t slash = archive_.rfind('/');
     const std::string folder =
-        slash == std::string::npos ? std::string() : options_.archive.substr(0, slash + 1);
-    const std::string base =
-        slash == std::string::npos ? options_.archive : options_.archive.substr(slash + 1);
+        slash == std::string::npos ? std::string() : archive_.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? archive_ : archive_.substr(slash + 1);
     std::string pattern = folder + "." + base + ".XXXXXX";
     fd_ = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0)
@@ -289,10 +300,8 @@ bool ZipWriter::addFile(size_t index, bool& added)
     const uint64_t size = uint64_t(file.status.st_size);
     reporter_.newFile(file.storedName, int64_t(size));
     fill();
-    if (const auto error = openErrors_.find(index); error != openErrors_.end()) {
-        reporter_.message(ZIPLIB_ERROR_FILE, file.path + ": " + errorText(error->second));
-        return true;
-    }
+    if (const auto error = openErrors_.find(index); error != openErrors_.end())
+        return skipFile(index, file.path + ": " + errorText(error->second));
     const bool encrypt = options_.encrypt;
     const bool zip64 = size >= Zip64LocalThreshold;
     ArchiveEntry entry;
@@ -360,10 +369,9 @@ bool ZipWriter::addFile(size_t index, bool& added)
             return fatal("operation cancelled");
     }
     if (readError != 0) {
-        reporter_.message(ZIPLIB_ERROR_FILE,
-                          file.path + ": " + errorText(readError) + "; not added");
-        return out_->truncate(start) ||
-               fatal("cannot write the temporary archive (" + errorText(out_->error()) + ")");
+        if (!out_->truncate(start))
+            return fatal("cannot write the temporary archive (" + errorText(out_->error()) + ")");
+        return skipFile(index, file.path + ": " + errorText(readError) + "; not added");
     }
     if (!zip64 && compressed >= Max32)
         return fatal(file.path + ": grew past the 4 GiB limit while it was read");
@@ -411,6 +419,15 @@ bool ZipWriter::addFile(size_t index, bool& added)
     return true;
 }
 
+// A file that cannot be read stays out; the entry it was to replace is kept as it was.
+bool ZipWriter::skipFile(size_t index, const std::string& message)
+{
+    const size_t old = replaces_[index];
+    reporter_.message(ZIPLIB_ERROR_FILE,
+                      old == NoEntry ? message : message + "; the archive keeps its earlier copy");
+    return old == NoEntry || copyOld(old_.entries[old]);
+}
+
 bool ZipWriter::finish()
 {
     const uint64_t centralOffset = out_->position();
@@ -434,7 +451,7 @@ bool ZipWriter::finish()
     const int fd = std::exchange(fd_, -1);
     if (close(fd) != 0)
         return fatal("cannot write the temporary archive (" + errorText(errno) + ")");
-    if (rename(temporary_.c_str(), options_.archive.c_str()) != 0)
+    if (rename(temporary_.c_str(), archive_.c_str()) != 0)
         return fatal(options_.archive + ": cannot replace (" + errorText(errno) + ")");
     temporary_.clear();
     if (options_.zipTime && !central_.empty()) {
@@ -442,17 +459,27 @@ bool ZipWriter::finish()
         for (const ArchiveEntry& entry : central_)
             latest = std::max(latest, entryTime(entry));
         const struct timespec times[2] = {{0, UTIME_OMIT}, {latest, 0}};
-        utimensat(AT_FDCWD, options_.archive.c_str(), times, 0);
+        utimensat(AT_FDCWD, archive_.c_str(), times, 0);
     }
     return true;
 }
 
-// Moving deletes what was stored, files first and then folders from the deepest up.
+// Moving deletes what was stored, files first and then folders from the deepest up. A file
+// that changed since it was found (its archived copy may lack the change) stays.
 void ZipWriter::removeMoved()
 {
     for (size_t i = 0; i < adds_.size(); ++i) {
         const SourceFile& file = adds_[i];
-        if (stored_[i] && !file.isDirectory() && unlink(file.path.c_str()) != 0)
+        if (!stored_[i] || file.isDirectory())
+            continue;
+        struct stat now;
+        if (stat(file.path.c_str(), &now) != 0 || now.st_dev != file.status.st_dev ||
+            now.st_ino != file.status.st_ino || now.st_size != file.status.st_size ||
+            now.st_mtim.tv_sec != file.status.st_mtim.tv_sec ||
+            now.st_mtim.tv_nsec != file.status.st_mtim.tv_nsec)
+            reporter_.message(ZIPLIB_ERROR_WARNING,
+                              file.path + ": changed after it was stored, not removed");
+        else if (unlink(file.path.c_str()) != 0)
             reporter_.message(ZIPLIB_ERROR_WARNING,
                               file.path + ": not removed (" + errorText(errno) + ")");
     }
