@@ -1,47 +1,15 @@
+#include "FileSizeLimit.h"
 #include "TestDir.h"
 #include "TestMain.h"
 #include "ZipTestSupport.h"
 
 #include <QFileInfo>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace ziptest;
 
 namespace {
-// While the object lives, files may not grow past a size: writes beyond it fail (EFBIG) as
-// on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(qint64 bytes)
-    {
-        if (::getrlimit(RLIMIT_FSIZE, &m_saved) != 0)
-            return;
-        struct rlimit limit = m_saved;
-        limit.rlim_cur = rlim_t(bytes);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        m_active = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        if (!m_active)
-            return;
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool active() const { return m_active; }
-
-private:
-    struct rlimit m_saved = {};
-    void (*m_signal)(int) = SIG_DFL;
-    bool m_active = false;
-};
-
 // Test data of a given size (stored, not deflated, where its size matters).
 QByteArray noise(int size, quint32 seed)
 {
@@ -49,6 +17,15 @@ QByteArray noise(int size, quint32 seed)
     for (int i = 0; i < size; ++i)
         data[i] = char((quint32(i) * 7919u + seed * 104729u) >> 3);
     return data;
+}
+
+// Collects the texts of the warnings and errors a run reports.
+void collectProblems(TZipComponent& zip, QStringList& problems)
+{
+    zip.OnMessage = [&problems](int code, const QString& text) {
+        if (code != 0)
+            problems << text;
+    };
 }
 } // namespace
 
@@ -109,10 +86,7 @@ private slots:
         dir.createFile("a.txt", "new contents of a");
         dir.createFile("c.txt", "c");
         QStringList errors;
-        zip.OnMessage = [&](int code, const QString& text) {
-            if (code != 0)
-                errors << text;
-        };
+        collectProblems(zip, errors);
         zip.OnProgress = [&](int type, const QString& name, qint64) {
             if (type != 0 || name != "a.txt")
                 return;
@@ -148,10 +122,7 @@ private slots:
         TZipComponent zip;
         prepare(zip);
         QStringList warnings;
-        zip.OnMessage = [&](int code, const QString& text) {
-            if (code != 0)
-                warnings << text;
-        };
+        collectProblems(zip, warnings);
         zip.OnProgress = [&](int type, const QString& name, qint64) {
             if (type != 0 || name != "two.txt")
                 return;
@@ -271,10 +242,7 @@ private slots:
         TZipComponent zip;
         prepare(zip);
         QStringList warnings;
-        zip.OnMessage = [&](int code, const QString& text) {
-            if (code != 0)
-                warnings << text;
-        };
+        collectProblems(zip, warnings);
         zip.setZipFilename(dir.path("c.zip"));
         zip.AddOptions = AddMove | AddRecurseDirs;
         QDir::setCurrent(dir.path());
@@ -462,8 +430,8 @@ private slots:
         int result = 0;
         {
             // Files may not grow past the end record: only its final write fails.
-            const FileSizeLimit limit(size - 8);
-            QVERIFY(limit.active());
+            const FileSizeLimit limit(rlim_t(size - 8));
+            QVERIFY(limit.isActive());
             result = joining ? zip.ReadSpan(dir.path("set/backup001.zip"), dir.path("joined.zip"),
                                             joined)
                              : zip.WriteSpan(dir.path("plain.zip"), dir.path("set/backup.zip"));
@@ -500,7 +468,7 @@ private slots:
         dir.createDir("out");
         {
             const FileSizeLimit limit(100000);
-            QVERIFY(limit.active());
+            QVERIFY(limit.isActive());
             if (extracting) {
                 zip.ExtrBaseDir = dir.path("out");
                 zip.Extract();
