@@ -9,15 +9,30 @@
 #include <string>
 
 namespace {
+// Appends a number right-aligned in `width` columns, padded with `fill`.
+void appendNumber(std::string& text, quint64 value, size_t width, char fill)
+{
+    char digits[20];
+    size_t count = 0;
+    do {
+        digits[count++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (count < width)
+        text.append(width - count, fill);
+    while (count > 0)
+        text += digits[--count];
+}
+
 // The preview's columns: name, date, original size, compressed size, ratio, path. Formatted
 // by hand: archives with a hundred thousand entries list in a blink.
 void printListing(const TZipComponent& zip, QTextStream& out)
 {
     std::string text;
-    char line[160];
-    snprintf(line, sizeof line, "%-24s  %-16s  %12s  %12s  %5s  %s\n", "Name", "Date", "Size",
+    char header[160];
+    snprintf(header, sizeof header, "%-24s  %-16s  %12s  %12s  %5s  %s\n", "Name", "Date", "Size",
              "Packed", "Ratio", "Path");
-    text += line;
+    text += header;
     for (const ZipDirEntry& entry : zip.Entries()) {
         const QByteArray full = entry.FileName.toUtf8();
         if (full.endsWith('/'))
@@ -28,10 +43,6 @@ void printListing(const TZipComponent& zip, QTextStream& out)
         const quint64 packed = entry.CompressedSize64;
         const int ratio =
             size == 0 ? 0 : qMax(0, int(qRound(100.0 - 100.0 * double(packed) / double(size))));
-        snprintf(line, sizeof line, "%04u-%02u-%02u %02u:%02u  %12llu  %12llu  %4d%%  ",
-                 ((dos >> 25) & 0x7F) + 1980, (dos >> 21) & 0x0F, (dos >> 16) & 0x1F,
-                 (dos >> 11) & 0x1F, (dos >> 5) & 0x3F, static_cast<unsigned long long>(size),
-                 static_cast<unsigned long long>(packed), ratio);
         const char* name = full.constData() + slash + 1;
         const size_t length = size_t(full.size() - slash - 1);
         text.append(name, length);
@@ -40,7 +51,23 @@ void printListing(const TZipComponent& zip, QTextStream& out)
             return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
         }));
         text.append(width < 24 ? 26 - width : 2, ' ');
-        text += line;
+        // yyyy-mm-dd hh:mm, then the sizes and the ratio in their columns.
+        appendNumber(text, ((dos >> 25) & 0x7F) + 1980, 4, '0');
+        text += '-';
+        appendNumber(text, (dos >> 21) & 0x0F, 2, '0');
+        text += '-';
+        appendNumber(text, (dos >> 16) & 0x1F, 2, '0');
+        text += ' ';
+        appendNumber(text, (dos >> 11) & 0x1F, 2, '0');
+        text += ':';
+        appendNumber(text, (dos >> 5) & 0x3F, 2, '0');
+        text += "  ";
+        appendNumber(text, size, 12, ' ');
+        text += "  ";
+        appendNumber(text, packed, 12, ' ');
+        text += "  ";
+        appendNumber(text, quint64(ratio), 4, ' ');
+        text += "%  ";
         text.append(full.constData(), size_t(slash + 1));
         text += '\n';
         if (text.size() > 65536) {
