@@ -11,11 +11,11 @@ using namespace ziptest;
 
 namespace {
 // Test data of a given size (stored, not deflated, where its size matters).
-QByteArray noise(int size, quint32 seed)
+QByteArray noise(int size, quint32 variant)
 {
     QByteArray data(size, '\0');
     for (int i = 0; i < size; ++i)
-        data[i] = char((quint32(i) * 7919u + seed * 104729u) >> 3);
+        data[i] = char((quint32(i) * 7919u + variant * 104729u) >> 3);
     return data;
 }
 
