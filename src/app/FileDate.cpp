@@ -110,9 +110,11 @@ void TfrmFileDate::cmdOKClick()
 {
     if (m_run->isRunning())
         return;
+    // A valid date and time make an invalid moment only where the clocks skip that hour.
     const QDateTime moment(txtDate->date(), txtTime->time());
     if (!packFileDate(moment)) {
-        MsgBox(ToolTexts::dateOutOfRange, ToolTexts::errorTitle, MsgBoxFlags::IconWarning);
+        MsgBox(moment.isValid() ? ToolTexts::dateOutOfRange : ToolTexts::timeSkipped,
+               ToolTexts::errorTitle, MsgBoxFlags::IconWarning);
         return;
     }
     const ToolCallbacks callbacks = m_run->callbacks({});

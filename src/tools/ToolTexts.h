@@ -53,6 +53,8 @@ inline const QString changeToLabel = QStringLiteral("Change to:");
 inline const QString unableToSetDate = QStringLiteral("Unable to set date/time for file ");
 inline const QString dateOutOfRange =
     QStringLiteral("File dates can only be set to the years 1980 to 2099");
+inline const QString timeSkipped =
+    QStringLiteral("This time does not exist here: the clocks skip it when they change");
 
 // Destroy.
 inline const QString unableToDelete = QStringLiteral("Unable to delete file ");

@@ -30,6 +30,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
@@ -38,6 +39,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <QTreeWidget>
+#include <ctime>
 
 namespace {
 QByteArray readAll(const QString& path)
@@ -157,15 +159,20 @@ private slots:
         QTest::addColumn<QTime>("time");
         QTest::addColumn<QDateTime>("stored");
         QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QByteArray>("zone");
         QTest::newRow("two-second resolution")
             << QDate(2021, 6, 3) << QTime(10, 15, 37)
             << QDateTime(QDate(2021, 6, 3), QTime(10, 15, 36))
-            << QStringList{"Unable to set date/time for file locked.txt"};
+            << QStringList{"Unable to set date/time for file locked.txt"} << QByteArray();
         QTest::newRow("before 1980 refused")
             << QDate(1979, 12, 31) << QTime(23, 59, 58) << QDateTime()
-            << QStringList{ToolTexts::dateOutOfRange};
+            << QStringList{ToolTexts::dateOutOfRange} << QByteArray();
         QTest::newRow("2100 refused") << QDate(2100, 1, 1) << QTime(0, 0) << QDateTime()
-                                      << QStringList{ToolTexts::dateOutOfRange};
+                                      << QStringList{ToolTexts::dateOutOfRange} << QByteArray();
+        // Clocks in central Europe went from 02:00 to 03:00 on 29 March 2026.
+        QTest::newRow("a time the clocks skip refused")
+            << QDate(2026, 3, 29) << QTime(2, 30) << QDateTime()
+            << QStringList{ToolTexts::timeSkipped} << QByteArray("Europe/Berlin");
     }
     void fileDate()
     {
@@ -173,6 +180,20 @@ private slots:
         QFETCH(QTime, time);
         QFETCH(QDateTime, stored);
         QFETCH(QStringList, messages);
+        QFETCH(QByteArray, zone);
+        const QByteArray previousZone = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        const auto restoreZone = qScopeGuard([&] {
+            if (hadZone)
+                qputenv("TZ", previousZone);
+            else
+                qunsetenv("TZ");
+            tzset();
+        });
+        if (!zone.isEmpty()) {
+            qputenv("TZ", zone);
+            tzset();
+        }
         TestDir dir;
         const QDateTime original(QDate(2010, 1, 2), QTime(3, 4, 6));
         const QString file = dir.createFile("a.txt", "a", original);
